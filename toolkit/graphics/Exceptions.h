@@ -1,0 +1,28 @@
+#pragma once
+// Errors the platform raises; the message loop catches Exception and shows it.
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
+  std::string Message() const { return what(); }
+};
+
+// A system resource (drawing context, timer, memory) could not be had.
+class EOutOfResources : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An operation was asked of an object that cannot perform it now.
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+inline constexpr const char* SCannotDraw = "Canvas does not allow drawing";
+inline constexpr const char* SNoTimers = "No timers available";
+// Formatted with the control's name and class name.
+std::string ErrorCreatingDeviceContext(const std::string& Name, const std::string& ClassName);

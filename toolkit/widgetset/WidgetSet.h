@@ -1,0 +1,88 @@
+#pragma once
+// The narrow interface between the controls and a window system. The controls
+// own all pixels (a framebuffer per window); a widget set only shows them and
+// reports input. Chosen at run time: X11 for the program, headless for tests.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/graphics/GraphicsTypes.h"
+#include "toolkit/graphics/PixelSurface.h"
+
+// Monotonic time since an arbitrary epoch of the widget set's clock.
+using TMonoTime = std::chrono::nanoseconds;
+
+enum class TKey { Space, Return, Escape, Tab, Left, Right, Other };
+enum class TMouseButton { Left, Middle, Right };
+
+struct TWindowEvent {
+  enum class TKind {
+    Expose,        // Area lost its pixels: the window fills it and presents
+    Resize,        // the client area is now Width x Height; the framebuffer follows
+    MouseDown,     // Button at (X, Y), client coordinates
+    MouseUp,
+    MouseMove,
+    MouseLeave,    // the pointer left the client area
+    KeyDown,       // Key; auto-repeat never reaches the controls
+    KeyUp,
+    FocusIn,       // the window got the keyboard focus
+    FocusOut,
+    CloseRequest,  // the user asked to close the window
+  };
+  TKind Kind = TKind::Expose;
+  TRect Area;
+  std::int32_t X = 0, Y = 0;
+  std::int32_t Width = 0, Height = 0;
+  TMouseButton Button = TMouseButton::Left;
+  TKey Key = TKey::Other;
+};
+
+class TWindowEventSink {
+ public:
+  virtual ~TWindowEventSink() = default;
+  virtual void WindowEvent(const TWindowEvent& Event) = 0;
+};
+
+// One square 32-bit image with straight alpha, pixels 0xAARRGGBB row by row.
+struct TIconImage {
+  std::int32_t Size = 0;
+  const std::uint32_t* Pixels = nullptr;
+};
+
+class TNativeWindow;
+
+struct TWindowParams {
+  std::int32_t Left = 0, Top = 0;  // outer frame's top-left corner on the screen
+  std::int32_t ClientWidth = 0, ClientHeight = 0;
+  std::string Caption;
+  TColor Color = clBtnFace;        // background shown before our pixels arrive
+  bool Sizeable = true;
+  bool CenterOnOwner = false;      // dialogs open centred over Owner
+  TNativeWindow* Owner = nullptr;  // transient-for window of a dialog
+  std::vector<TIconImage> Icon;    // every size the application icon carries
+};
+
+class TNativeWindow {
+ public:
+  virtual ~TNativeWindow() = default;
+  // The client area's pixels; valid until the next Resize event is delivered.
+  virtual const TPixelSurface& Framebuffer() = 0;
+  virtual void Show() = 0;
+  // Shows the framebuffer's pixels in Area (clipped to the client area).
+  virtual void Present(const TRect& Area) = 0;
+};
+
+class TWidgetSet {
+ public:
+  virtual ~TWidgetSet() = default;
+  virtual std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+                                                      TWindowEventSink& Sink) = 0;
+  virtual TMonoTime Now() = 0;
+  // Delivers pending events to their windows' sinks; if there are none, sleeps
+  // until one arrives or Deadline passes (no deadline: until an event arrives).
+  virtual void WaitEvents(std::optional<TMonoTime> Deadline) = 0;
+};
