@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the program on a private Xvfb display, presses its button, and saves a
+# screenshot of the real window and a short animated GIF of the drifting cloud.
+#   demo-on-xvfb.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$(realpath "$1")
+out=$2
+mkdir -p "$out"
+out=$(realpath "$out")
+work=$(mktemp -d)
+trap 'kill "${sky_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Let Xvfb choose a free display and tell us its number.
+exec {fd}>"$work/display"
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+"$program" &
+sky_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+  sleep 0.05
+done
+[ -n "$win" ] || { echo "the program's window did not appear" >&2; exit 1; }
+
+# The button's centre, in client coordinates of the layout.
+xdotool mousemove --window "$win" 52 436 click 1
+sleep 0.5
+xwd -id "$win" -silent | convert xwd:- "$out/sky.png"
+
+for i in $(seq -w 0 39); do
+  xwd -id "$win" -silent >"$work/frame-$i.xwd"
+  sleep 0.1
+done
+convert -delay 10 -loop 0 "$work"/frame-*.xwd -crop 597x100+15+49 +repage -layers Optimize "$out/sky-drift.gif"
+
+kill "$sky_pid"
+wait "$sky_pid" 2>/dev/null || true
+echo "screenshot: $out/sky.png"
+echo "animation:  $out/sky-drift.gif"
