@@ -1,1 +1,56 @@
-// placeholder until this file is written
+// The off-screen image: owned pixel memory, resizing, and its drawing context.
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "Exceptions.h"
+#include "ResourceGate.h"
+
+static std::string SizeText(std::int32_t Width, std::int32_t Height) {
+  return std::to_string(Width) + " x " + std::to_string(Height);
+}
+
+TBitmap::TBitmap() : CanvasPtr(std::make_unique<TCanvas>(static_cast<TCanvasTarget&>(*this))) {}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
+  if (NewWidth < 0 || NewHeight < 0)
+    throw EInvalidOperation("Invalid bitmap size " + SizeText(NewWidth, NewHeight));
+  const std::int64_t Count = std::int64_t(NewWidth) * NewHeight;
+  if (Count > MaxPixels)
+    throw EInvalidOperation("Bitmap size " + SizeText(NewWidth, NewHeight) + " is too large");
+  if (NewWidth == Pixels.Width && NewHeight == Pixels.Height) return;
+
+  std::unique_ptr<TPixel[]> NewMemory;
+  if (Count > 0) {
+    try {
+      NewMemory = std::make_unique_for_overwrite<TPixel[]>(std::size_t(Count));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfResources("Out of system resources: no memory for a bitmap of " +
+                            SizeText(NewWidth, NewHeight));
+    }
+    std::fill_n(NewMemory.get(), Count, ColorToPixel(clBlack));
+  }
+  const TPixelSurface NewPixels{NewMemory.get(), NewWidth, NewHeight, NewWidth};
+  const std::int32_t KeptWidth = std::min(NewWidth, Pixels.Width);
+  const std::int32_t KeptHeight = std::min(NewHeight, Pixels.Height);
+  for (std::int32_t Y = 0; Y < KeptHeight && KeptWidth > 0; ++Y)
+    std::memcpy(NewPixels.Row(Y), Pixels.Row(Y), std::size_t(KeptWidth) * sizeof(TPixel));
+
+  Memory = std::move(NewMemory);
+  Pixels = NewPixels;
+}
+
+// The context is asked for at the first drawing, not at creation, and kept for
+// the image's life once granted; a refusal is retried at the next drawing.
+const TPixelSurface& TBitmap::RequireSurface() {
+  if (!HasContext) {
+    if (!GrantResource(TPlatformResource::BitmapContext)) throw EInvalidOperation(SCannotDraw);
+    HasContext = true;
+  }
+  return Pixels;
+}

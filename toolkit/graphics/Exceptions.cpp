@@ -1,1 +1,6 @@
-// placeholder until this file is written
+// Messages of the platform's errors that carry arguments.
+#include "Exceptions.h"
+
+std::string ErrorCreatingDeviceContext(const std::string& Name, const std::string& ClassName) {
+  return "Error creating device context for " + Name + "." + ClassName;
+}
