@@ -1,0 +1,220 @@
+// Pixel contract of TCanvas::CopyRect: clipping on both surfaces, mirroring,
+// nearest-neighbour scaling, overlap on one surface, and the animation's band.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "TestSurface.h"
+#include "toolkit/graphics/Bitmap.h"
+
+namespace {
+
+// The source coordinate that destination coordinate X reads on one axis, or
+// none: the source pixel under the destination pixel's centre, counted from the
+// far edge when exactly one of the two extents is reversed.
+std::optional<std::int64_t> SourceOf(std::int64_t X, std::int32_t D1, std::int32_t D2,
+                                     std::int32_t S1, std::int32_t S2, std::int32_t SourceLimit) {
+  const std::int64_t DestLow = std::min(D1, D2), DestSize = std::abs(std::int64_t(D2) - D1);
+  const std::int64_t SourceLow = std::min(S1, S2), SourceSize = std::abs(std::int64_t(S2) - S1);
+  if (X < DestLow || X >= DestLow + DestSize) return std::nullopt;
+  const __int128 I = X - DestLow;
+  const std::int64_t J = std::int64_t((2 * I + 1) * SourceSize / (2 * __int128(DestSize)));
+  const bool Mirror = (D2 < D1) != (S2 < S1);
+  const std::int64_t Result = Mirror ? SourceLow + SourceSize - 1 - J : SourceLow + J;
+  if (Result < 0 || Result >= SourceLimit) return std::nullopt;
+  return Result;
+}
+
+// Applies the model to a destination snapshot; Changed receives the bounding box of the copied pixels.
+std::vector<TPixel> ExpectedCopy(std::vector<TPixel> Dest, const TPixelSurface& DestSize,
+                                 const std::vector<TPixel>& Source, const TPixelSurface& SourceSize,
+                                 const TRect& D, const TRect& S, TRect& Changed) {
+  Changed = {};
+  if (D.Width() == 0 || D.Height() == 0 || S.Width() == 0 || S.Height() == 0) return Dest;
+  for (std::int32_t Y = 0; Y < DestSize.Height; ++Y)
+    for (std::int32_t X = 0; X < DestSize.Width; ++X) {
+      auto SX = SourceOf(X, D.Left, D.Right, S.Left, S.Right, SourceSize.Width);
+      auto SY = SourceOf(Y, D.Top, D.Bottom, S.Top, S.Bottom, SourceSize.Height);
+      if (!SX || !SY) continue;
+      Dest[std::size_t(Y) * DestSize.Width + X] = Source[std::size_t(*SY) * SourceSize.Width + *SX];
+      Changed = UnionRect(Changed, {X, Y, X + 1, Y + 1});
+    }
+  return Dest;
+}
+
+struct TCopyCase {
+  const char* Name;
+  TRect Dest;
+  TRect Source;
+};
+
+// Source 8 x 6 with distinct pixels, destination 10 x 7.
+const TCopyCase CopyCases[] = {
+    {"inside both", {1, 1, 5, 4}, {2, 1, 6, 4}},
+    {"source past its right edge", {0, 0, 5, 2}, {5, 0, 10, 2}},
+    {"source past its bottom edge", {0, 1, 3, 5}, {0, 4, 3, 8}},
+    {"source at negative origin", {2, 2, 6, 6}, {-2, -1, 2, 3}},
+    {"source larger than its surface", {0, 0, 10, 7}, {-1, -1, 9, 6}},
+    {"source off its surface", {0, 0, 4, 4}, {20, 20, 24, 24}},
+    {"destination past top left", {-2, -1, 4, 3}, {0, 0, 6, 4}},
+    {"destination past bottom right", {7, 5, 12, 9}, {0, 0, 5, 4}},
+    {"destination off its surface", {INT32_MIN, 0, INT32_MIN + 4, 3}, {0, 0, 4, 3}},
+    {"int32 extremes on both", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+     {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+    {"to int32 maximum", {0, 0, INT32_MAX, INT32_MAX}, {0, 0, INT32_MAX, INT32_MAX}},
+    {"both reversed copy plainly", {5, 3, 0, 0}, {6, 3, 1, 0}},
+    {"destination reversed mirrors columns", {5, 0, 0, 2}, {0, 0, 5, 2}},
+    {"source reversed mirrors rows", {0, 0, 4, 3}, {0, 3, 4, 0}},
+    {"mirrored past the source edge", {6, 0, 0, 1}, {4, 0, 10, 1}},
+    {"mirrored at int32 extremes", {INT32_MAX, 0, INT32_MIN, 1}, {INT32_MIN, 0, INT32_MAX, 1}},
+    {"zero width destination", {1, 1, 1, 4}, {0, 0, 3, 3}},
+    {"zero height source", {1, 1, 4, 4}, {0, 2, 3, 2}},
+    {"magnified", {0, 0, 10, 7}, {1, 1, 4, 3}},
+    {"reduced", {1, 1, 4, 3}, {0, 0, 8, 6}},
+    {"magnified past the source edge", {0, 0, 6, 2}, {6, 0, 9, 1}},
+    {"scaled from int32 extremes", {0, 0, 10, 7}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+    {"centre of a huge source", {4, 0, 5, 1}, {-1073741824, 0, 1073741830, 1}},
+    {"scaled to int32 maximum", {0, 0, INT32_MAX, INT32_MAX}, {0, 0, 2, 2}},
+};
+
+class CopyRectContract : public ::testing::TestWithParam<TCopyCase> {};
+
+TEST_P(CopyRectContract, CopiesWhatLiesOnBothSurfaces) {
+  const TCopyCase& C = GetParam();
+  TTestSurface Source(8, 6), Dest(10, 7);
+  Source.FillPattern();
+  TRect Changed;
+  const auto Expected = ExpectedCopy(Dest.Snapshot(), Dest.Pixels(), Source.Snapshot(),
+                                     Source.Pixels(), C.Dest, C.Source, Changed);
+
+  Dest.Canvas.CopyRect(C.Dest, &Source.Canvas, C.Source);
+
+  EXPECT_EQ(Dest.Snapshot(), Expected);
+  EXPECT_EQ(Dest.Damage, DamageOf(Changed));
+  EXPECT_TRUE(Dest.GuardsIntact());
+  EXPECT_TRUE(Source.Damage.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRectContract, ::testing::ValuesIn(CopyCases),
+                         [](const auto& Info) { return CaseName(Info.param.Name); });
+
+// Pins the model's scaling rule: each destination pixel takes the source pixel under its centre.
+TEST(CopyRectScaling, TakesTheSourcePixelUnderEachCentre) {
+  struct TCase {
+    TRect Dest, Source;
+    std::vector<std::int32_t> Columns;  // source column per destination column 0.., -1 untouched
+  };
+  const TCase Cases[] = {
+      {{0, 0, 6, 1}, {0, 0, 3, 1}, {0, 0, 1, 1, 2, 2}},
+      {{0, 0, 3, 1}, {0, 0, 6, 1}, {1, 3, 5}},
+      {{0, 0, 5, 1}, {0, 0, 2, 1}, {0, 0, 1, 1, 1}},
+      {{6, 0, 0, 1}, {0, 0, 3, 1}, {2, 2, 1, 1, 0, 0}},
+      {{0, 0, 6, 1}, {6, 0, 9, 1}, {6, 6, 7, 7, -1, -1}},
+  };
+  for (const TCase& C : Cases) {
+    TTestSurface Source(8, 1), Dest(8, 1);
+    Source.FillPattern();
+    Dest.Canvas.CopyRect(C.Dest, &Source.Canvas, C.Source);
+    for (std::size_t X = 0; X < C.Columns.size(); ++X)
+      EXPECT_EQ(Dest.At(std::int32_t(X), 0),
+                C.Columns[X] < 0 ? BackgroundPixel : TTestSurface::Pattern(C.Columns[X], 0))
+          << "dest " << C.Dest << " source " << C.Source << " column " << X;
+  }
+}
+
+// Source and destination on one 10 x 7 surface, compared with the model applied to a snapshot.
+const TCopyCase OverlapCases[] = {
+    {"down right", {2, 1, 8, 6}, {0, 0, 6, 5}},
+    {"up left", {0, 0, 6, 5}, {2, 1, 8, 6}},
+    {"right along the rows", {1, 0, 10, 7}, {0, 0, 9, 7}},
+    {"left along the rows", {0, 0, 9, 7}, {1, 0, 10, 7}},
+    {"down", {0, 1, 10, 7}, {0, 0, 10, 6}},
+    {"up", {0, 0, 10, 6}, {0, 1, 10, 7}},
+    {"down left past the edge", {-1, 2, 9, 9}, {0, 0, 10, 7}},
+    {"magnified in place", {0, 0, 10, 7}, {2, 1, 7, 5}},
+    {"reduced in place", {3, 2, 8, 5}, {0, 0, 10, 7}},
+    {"mirrored in place", {10, 0, 0, 7}, {0, 0, 10, 7}},
+};
+
+class CopyRectOverlap : public ::testing::TestWithParam<TCopyCase> {};
+
+TEST_P(CopyRectOverlap, ReadsEverySourcePixelBeforeOverwritingIt) {
+  const TCopyCase& C = GetParam();
+  TTestSurface T(10, 7);
+  T.FillPattern();
+  const auto Before = T.Snapshot();
+  TRect Changed;
+  const auto Expected = ExpectedCopy(Before, T.Pixels(), Before, T.Pixels(), C.Dest, C.Source, Changed);
+
+  T.Canvas.CopyRect(C.Dest, &T.Canvas, C.Source);
+
+  EXPECT_EQ(T.Snapshot(), Expected);
+  EXPECT_EQ(T.Damage, DamageOf(Changed));
+  EXPECT_TRUE(T.GuardsIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyRectOverlap, ::testing::ValuesIn(OverlapCases),
+                         [](const auto& Info) { return CaseName(Info.param.Name); });
+
+TEST(CopyRect, NullSourceOrEmptyRectangleDoesNothingAtAll) {
+  TTestSurface Source(8, 6), Dest(10, 7);
+  Source.FillPattern();
+  const auto Before = Dest.Snapshot();
+  Dest.Canvas.CopyRect({0, 0, 4, 4}, nullptr, {0, 0, 4, 4});
+  Dest.Canvas.CopyRect({0, 0, 0, 4}, &Source.Canvas, {0, 0, 4, 4});
+  Dest.Canvas.CopyRect({0, 0, 4, 0}, &Source.Canvas, {0, 0, 4, 4});
+  Dest.Canvas.CopyRect({0, 0, 4, 4}, &Source.Canvas, {2, 0, 2, 4});
+  Dest.Canvas.CopyRect({0, 0, 4, 4}, &Source.Canvas, {0, 3, 4, 3});
+  EXPECT_EQ(Dest.Snapshot(), Before);
+  EXPECT_TRUE(Dest.Damage.empty());
+  EXPECT_EQ(Dest.Requests + Source.Requests, 0);
+}
+
+TEST(CopyRect, RequiresBothSurfacesBeforeCopying) {
+  TTestSurface Source(8, 6), Dest(10, 7);
+  Source.FillPattern();
+  const auto Before = Dest.Snapshot();
+  Source.Refuse = true;
+  EXPECT_THROW(Dest.Canvas.CopyRect({0, 0, 4, 4}, &Source.Canvas, {0, 0, 4, 4}), std::runtime_error);
+  EXPECT_EQ(Source.Requests, 1);
+  Source.Refuse = false;
+  Dest.Refuse = true;
+  EXPECT_THROW(Dest.Canvas.CopyRect({0, 0, 4, 4}, &Source.Canvas, {0, 0, 4, 4}), std::runtime_error);
+  EXPECT_EQ(Dest.Snapshot(), Before);
+  EXPECT_TRUE(Dest.Damage.empty());
+}
+
+// The animation: a 597 x 100 band at rows 40..139 from a 100-row store whose
+// rows 40..99 hold the saved background.
+TEST(CopyRect, BandFromAShortStoreRestoresItsRowsAndLeavesTheRestAlone) {
+  const TRect Band{0, 40, 597, 140};
+  TBitmap Store;
+  Store.SetWidth(597);
+  Store.SetHeight(100);
+  TTestSurface View(597, 400);
+  View.FillPattern();
+  const auto Saved = View.Snapshot();
+
+  Store.Canvas().CopyRect(Band, &View.Canvas, Band);
+  const TPixelSurface& Kept = Store.Canvas().Surface();
+  for (std::int32_t Y = 0; Y < 100; ++Y)
+    for (std::int32_t X = 0; X < 597; X += 37)
+      ASSERT_EQ(Kept.Row(Y)[X], Y < 40 ? ColorToPixel(clBlack) : TTestSurface::Pattern(X, Y))
+          << X << ", " << Y;
+
+  View.Canvas.Brush.Color = clWhite;
+  View.Canvas.FillRect({0, 0, 597, 400});
+  View.Damage.clear();
+  View.Canvas.CopyRect(Band, &Store.Canvas(), Band);
+
+  for (std::int32_t Y = 0; Y < 400; ++Y)
+    for (std::int32_t X = 0; X < 597; ++X) {
+      const TPixel Want = Y >= 40 && Y < 100 ? Saved[std::size_t(Y) * 597 + X] : ColorToPixel(clWhite);
+      ASSERT_EQ(View.At(X, Y), Want) << X << ", " << Y;
+    }
+  EXPECT_EQ(View.Damage, DamageOf({0, 40, 597, 100}));
+  EXPECT_TRUE(View.GuardsIntact());
+}
+
+}  // namespace
