@@ -48,6 +48,7 @@ struct TCopyCase {
   TRect Dest;
   TRect Source;
 };
+void PrintTo(const TCopyCase& C, std::ostream* Out) { *Out << C.Name; }
 
 // Source 8 x 6 with distinct pixels, destination 10 x 7.
 const TCopyCase CopyCases[] = {

@@ -14,6 +14,7 @@ struct TAreaCase {
   const char* Picture;
   TRect Damage;
 };
+void PrintTo(const TAreaCase& C, std::ostream* Out) { *Out << C.Name; }
 
 const TAreaCase FillCases[] = {
     {"inside", {1, 1, 4, 3},

@@ -16,6 +16,7 @@ struct TLineCase {
   TPoint From, To;
   const char* Picture;  // 8 x 6
 };
+void PrintTo(const TLineCase& C, std::ostream* Out) { *Out << C.Name; }
 
 const TLineCase LineCases[] = {
     {"horizontal without its end", {0, 0}, {4, 0},

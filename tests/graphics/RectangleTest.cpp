@@ -17,6 +17,7 @@ struct TRectangleCase {
   const char* Picture;  // '.' untouched, 'P' pen, 'B' brush
   TRect Damage;
 };
+void PrintTo(const TRectangleCase& C, std::ostream* Out) { *Out << C.Name; }
 
 const TRectangleCase RectangleCases[] = {
     {"solid", psSolid, 1, bsSolid, {1, 1, 5, 4},
