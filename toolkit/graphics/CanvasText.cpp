@@ -1,5 +1,88 @@
-// Placeholder: text is drawn once the font engine lands.
-#include "Canvas.h"
+// Text on a canvas: glyphs from the font engine, blended into the surface here.
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
-void TCanvas::TextOut(std::int32_t, std::int32_t, const std::string&) {}
-TSize TCanvas::TextExtent(const std::string&) { return {}; }
+#include "Canvas.h"
+#include "FontEngine.h"
+
+namespace {
+
+// The next code point of Text from byte Pos on, advancing Pos; a malformed or
+// truncated sequence yields U+FFFD and consumes one byte.
+char32_t NextCodePoint(const std::string& Text, std::size_t& Pos) {
+  const std::uint8_t Lead = std::uint8_t(Text[Pos++]);
+  if (Lead < 0x80) return Lead;
+  const int Extra = Lead < 0xC2 ? -1 : Lead < 0xE0 ? 1 : Lead < 0xF0 ? 2 : Lead < 0xF5 ? 3 : -1;
+  if (Extra < 0 || Text.size() - Pos < std::size_t(Extra)) return 0xFFFD;
+  char32_t Code = Lead & (0x3F >> Extra);
+  for (int I = 0; I < Extra; ++I) {
+    const std::uint8_t B = std::uint8_t(Text[Pos + std::size_t(I)]);
+    if ((B & 0xC0) != 0x80) return 0xFFFD;
+    Code = (Code << 6) | (B & 0x3F);
+  }
+  static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (Code < Least[Extra] || Code > 0x10FFFF || (Code >= 0xD800 && Code < 0xE000)) return 0xFFFD;
+  Pos += std::size_t(Extra);
+  return Code;
+}
+
+// Blends Color into the pixels under glyph G with its top-left at (X, Y):
+// each pixel moves from its colour towards Color by coverage/255, rounded;
+// coverage 0 leaves a pixel alone and 255 sets it to Color. Clipped to S;
+// returns the rectangle of pixels it may have changed (empty if none).
+TRect BlendGlyph(const TPixelSurface& S, std::int64_t X, std::int64_t Y, const TGlyphImage& G,
+                 TPixel Color) {
+  std::int64_t L = std::max<std::int64_t>(X, 0), T = std::max<std::int64_t>(Y, 0);
+  std::int64_t R = std::min<std::int64_t>(X + G.Width, S.Width);
+  std::int64_t B = std::min<std::int64_t>(Y + G.Height, S.Height);
+  if (L >= R || T >= B) return {};
+  const std::uint32_t Cr = (Color >> 16) & 0xFF, Cg = (Color >> 8) & 0xFF, Cb = Color & 0xFF;
+  for (std::int64_t Row = T; Row < B; ++Row) {
+    const std::uint8_t* Cov = G.Coverage.data() + (Row - Y) * G.Width + (L - X);
+    TPixel* P = S.Row(std::int32_t(Row)) + L;
+    for (std::int64_t Col = L; Col < R; ++Col, ++Cov, ++P) {
+      const std::uint32_t A = *Cov;
+      if (A == 0) continue;
+      if (A == 255) {
+        *P = Color;
+        continue;
+      }
+      const std::uint32_t D = *P, Na = 255 - A;
+      const std::uint32_t Or = (Cr * A + ((D >> 16) & 0xFF) * Na + 127) / 255;
+      const std::uint32_t Og = (Cg * A + ((D >> 8) & 0xFF) * Na + 127) / 255;
+      const std::uint32_t Ob = (Cb * A + (D & 0xFF) * Na + 127) / 255;
+      *P = (Or << 16) | (Og << 8) | Ob;
+    }
+  }
+  return {std::int32_t(L), std::int32_t(T), std::int32_t(R), std::int32_t(B)};
+}
+
+}  // namespace
+
+// The pen starts at X on the baseline Ascent rows below Y; the background is
+// left as it was (text is transparent), and only inked pixels change.
+void TCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
+  const TPixelSurface& S = Surface();
+  TFontFace* Face = FindFontFace(Font);
+  if (!Face || Text.empty()) return;
+  const TPixel Color = ColorToPixel(Font.Color);
+  const std::int64_t Baseline = std::int64_t(Y) + Face->Ascent();
+  std::int64_t PenX = X;
+  TRect Changed;
+  for (std::size_t Pos = 0; Pos < Text.size();) {
+    const TGlyphImage& G = Face->Glyph(NextCodePoint(Text, Pos));
+    Changed = UnionRect(Changed, BlendGlyph(S, PenX + G.Left, Baseline - G.Top, G, Color));
+    PenX += G.Advance;
+  }
+  if (!Changed.IsEmpty()) Target.Damaged(Changed);
+}
+
+// The sum of the glyphs' advances by the face's line height; {0, 0} without a font.
+TSize TCanvas::TextExtent(const std::string& Text) {
+  TFontFace* Face = FindFontFace(Font);
+  if (!Face) return {};
+  std::int64_t Width = 0;
+  for (std::size_t Pos = 0; Pos < Text.size();) Width += Face->Glyph(NextCodePoint(Text, Pos)).Advance;
+  return {std::int32_t(std::min<std::int64_t>(Width, INT32_MAX)), Face->Ascent() + Face->Descent()};
+}

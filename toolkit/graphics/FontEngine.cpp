@@ -1,0 +1,147 @@
+#include "FontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t ScreenDpi = 96;
+
+FT_Library Library() {
+  static FT_Library Lib = [] {
+    FT_Library L = nullptr;
+    if (FT_Init_FreeType(&L) != 0) L = nullptr;
+    return L;
+  }();
+  return Lib;
+}
+
+std::int32_t CeilPixels(FT_Pos V) { return std::int32_t((V + 63) >> 6); }
+
+class TFreeTypeFace final : public TFontFace {
+ public:
+  explicit TFreeTypeFace(FT_Face Face) : Face(Face) {
+    const FT_Size_Metrics& M = Face->size->metrics;
+    AscentPx = CeilPixels(M.ascender);
+    DescentPx = CeilPixels(-M.descender);
+  }
+  ~TFreeTypeFace() override { FT_Done_Face(Face); }
+  TFreeTypeFace(const TFreeTypeFace&) = delete;
+  TFreeTypeFace& operator=(const TFreeTypeFace&) = delete;
+
+  std::int32_t Ascent() const override { return AscentPx; }
+  std::int32_t Descent() const override { return DescentPx; }
+
+  const TGlyphImage& Glyph(char32_t Code) override {
+    if (Code < 128) {
+      if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
+      return *Ascii[Code];
+    }
+    auto It = Others.find(Code);
+    if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
+    return It->second;
+  }
+
+ private:
+  // A glyph that cannot be loaded or rendered keeps its advance and draws nothing.
+  TGlyphImage Render(char32_t Code) {
+    TGlyphImage G;
+    FT_UInt Index = FT_Get_Char_Index(Face, FT_ULong(Code));
+    if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
+    FT_GlyphSlot Slot = Face->glyph;
+    G.Advance = std::int32_t((Slot->advance.x + 32) >> 6);
+    if (Slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
+      return G;
+    const FT_Bitmap& B = Slot->bitmap;
+    if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return G;
+    G.Left = Slot->bitmap_left;
+    G.Top = Slot->bitmap_top;
+    G.Width = std::int32_t(B.width);
+    G.Height = std::int32_t(B.rows);
+    G.Coverage.resize(std::size_t(G.Width) * std::size_t(G.Height));
+    for (std::int32_t Y = 0; Y < G.Height; ++Y) {
+      const unsigned char* Src = B.buffer + std::ptrdiff_t(Y) * B.pitch;
+      std::uint8_t* Dst = G.Coverage.data() + std::size_t(Y) * std::size_t(G.Width);
+      for (std::int32_t X = 0; X < G.Width; ++X) {
+        if (B.pixel_mode == FT_PIXEL_MODE_MONO)
+          Dst[X] = (Src[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
+        else
+          Dst[X] = std::uint8_t(B.num_grays < 2 || B.num_grays == 256
+                                   ? Src[X]
+                                   : Src[X] * 255 / (B.num_grays - 1));
+      }
+    }
+    return G;
+  }
+
+  FT_Face Face;
+  std::int32_t AscentPx = 0;
+  std::int32_t DescentPx = 0;
+  std::unique_ptr<TGlyphImage> Ascii[128];
+  std::unordered_map<char32_t, TGlyphImage> Others;
+};
+
+// The font file fontconfig picks for Name at PixelSize, opened and sized.
+FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
+  FT_Library Lib = Library();
+  if (!Lib) return nullptr;
+  FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
+  if (!Pattern) return nullptr;
+  FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
+  FcPatternAddDouble(Pattern, FC_DPI, ScreenDpi);
+  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+  FcDefaultSubstitute(Pattern);
+  FcResult Result = FcResultNoMatch;
+  FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
+  FcPatternDestroy(Pattern);
+  if (!Match) return nullptr;
+  FT_Face Face = nullptr;
+  FcChar8* File = nullptr;
+  int Index = 0;
+  if (FcPatternGetString(Match, FC_FILE, 0, &File) == FcResultMatch) {
+    if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
+    if (FT_New_Face(Lib, reinterpret_cast<const char*>(File), Index, &Face) != 0) Face = nullptr;
+  }
+  FcPatternDestroy(Match);
+  if (Face && FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
+    FT_Done_Face(Face);
+    Face = nullptr;
+  }
+  return Face;
+}
+
+}  // namespace
+
+std::int32_t FontPixelSize(std::int32_t Points) {
+  Points = std::clamp<std::int32_t>(Points, 1, 1000);
+  return (Points * ScreenDpi + 36) / 72;
+}
+
+TFontFace* FindFontFace(const TFont& Font) {
+  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
+  static bool Reported = false;
+  std::int32_t PixelSize = FontPixelSize(Font.Size);
+  auto Key = std::make_pair(Font.Name, PixelSize);
+  auto It = Faces.find(Key);
+  if (It == Faces.end()) {
+    FT_Face Face = OpenFace(Font.Name, PixelSize);
+    It = Faces.emplace(std::move(Key), Face ? std::make_unique<TFreeTypeFace>(Face) : nullptr).first;
+    if (!Face && !Reported) {
+      Reported = true;
+      std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n",
+                   program_invocation_short_name, Font.Name.c_str());
+    }
+  }
+  return It->second.get();
+}

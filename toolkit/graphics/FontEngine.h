@@ -1,0 +1,41 @@
+#pragma once
+// Fonts for the canvas: a face matched by name and size, with its glyphs
+// rendered once as 8-bit coverage masks and kept for the life of the process.
+
+#include <cstdint>
+#include <vector>
+
+#include "PenBrush.h"
+
+// One rendered glyph. Coverage holds Height rows of Width bytes (0 = no ink,
+// 255 = full ink); its top-left pixel lies Left pixels right of the pen and Top
+// pixels above the baseline. Advance moves the pen to the next glyph.
+struct TGlyphImage {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::int32_t Advance = 0;
+  std::vector<std::uint8_t> Coverage;
+};
+
+class TFontFace {
+ public:
+  virtual ~TFontFace() = default;
+  // Rows above and below the baseline that the face's glyphs may use; a line
+  // of text is Ascent + Descent rows high.
+  virtual std::int32_t Ascent() const = 0;
+  virtual std::int32_t Descent() const = 0;
+  // The glyph for a Unicode code point (the face's missing-glyph box when it has
+  // none); the reference stays valid for the life of the process.
+  virtual const TGlyphImage& Glyph(char32_t Code) = 0;
+};
+
+// The face for Font.Name at Font.Size points on a 96 dpi screen, looked up once
+// per name and size. Returns nullptr when no font can be had; the first such
+// failure is reported on stderr, once per process.
+TFontFace* FindFontFace(const TFont& Font);
+
+// Pixel height of the em square for a size in points at 96 dpi (9 pt is 12 px);
+// sizes are clamped to 1..1000 points.
+std::int32_t FontPixelSize(std::int32_t Points);

@@ -1,0 +1,43 @@
+#include "X11Context.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "X11Window.h"
+
+namespace {
+
+// V (0..255) scaled to the bits of Mask, rounded.
+unsigned long ScaleToMask(unsigned V, unsigned long Mask) {
+  if (Mask == 0) return 0;
+  const int Shift = std::countr_zero(Mask);
+  const unsigned long Max = Mask >> Shift;
+  return ((V * Max + 127) / 255) << Shift;
+}
+
+}  // namespace
+
+TX11Context::~TX11Context() {
+  if (!Dpy) return;
+  if (OwnColormap) XFreeColormap(Dpy, Cmap);
+  XCloseDisplay(Dpy);
+}
+
+unsigned long TX11Context::VisualPixel(TPixel P) const {
+  return ScaleToMask((P >> 16) & 0xFF, Vis->red_mask) | ScaleToMask((P >> 8) & 0xFF, Vis->green_mask) |
+         ScaleToMask(P & 0xFF, Vis->blue_mask);
+}
+
+TX11Window* TX11Context::FindWindow(Window W) const {
+  auto It = std::find_if(Windows.begin(), Windows.end(),
+                         [W](const TX11Window* X) { return X->Handle() == W; });
+  return It == Windows.end() ? nullptr : *It;
+}
+
+void TX11Context::SettlePresents() {
+  if (std::none_of(Windows.begin(), Windows.end(),
+                   [](TX11Window* W) { return W->Pixels().InFlight(); }))
+    return;
+  XSync(Dpy, False);
+  for (TX11Window* W : Windows) W->Pixels().Settled();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What every part of the X11 widget set shares: the connection, the visual
+// our pixels are shown in, the atoms, and the open windows.
+
+#include "X11EventKinds.h"  // before Xlib
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/graphics/PixelSurface.h"
+
+class TX11Window;
+
+struct TX11Atoms {
+  Atom WmProtocols = 0;
+  Atom WmDeleteWindow = 0;
+  Atom NetWmPing = 0;
+  Atom NetWmName = 0;
+  Atom NetWmIconName = 0;
+  Atom Utf8String = 0;
+  Atom NetWmIcon = 0;
+  Atom NetWmPid = 0;
+  Atom NetWmWindowType = 0;
+  Atom NetWmWindowTypeNormal = 0;
+  Atom NetWmWindowTypeDialog = 0;
+  Atom NetFrameExtents = 0;
+};
+
+struct TX11Context {
+  TX11Context() = default;
+  TX11Context(const TX11Context&) = delete;
+  TX11Context& operator=(const TX11Context&) = delete;
+  ~TX11Context();  // closes the connection
+
+  Display* Dpy = nullptr;
+  int Screen = 0;
+  Window Root = 0;
+  Visual* Vis = nullptr;  // a TrueColor visual
+  int Depth = 0;
+  Colormap Cmap = 0;
+  bool OwnColormap = false;
+  bool ShmAvailable = false;  // MIT-SHM may be tried (local display, not switched off)
+  int ShmCompletionType = -1;
+  TX11Atoms Atoms;
+  std::string Instance;  // WM_CLASS instance name: the executable's name
+  std::vector<TX11Window*> Windows;
+
+  // The visual's pixel value for a 0x00RRGGBB pixel.
+  unsigned long VisualPixel(TPixel P) const;
+  TX11Window* FindWindow(Window W) const;
+  // Waits until the server has read every shared-memory image sent so far, so
+  // that the framebuffers may be written again.
+  void SettlePresents();
+};

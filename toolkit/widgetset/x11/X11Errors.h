@@ -1,0 +1,20 @@
+#pragma once
+// How the widget set meets X errors: protocol errors are reported on stderr
+// and survived, a broken connection ends the process with exit code 1.
+
+#include "X11EventKinds.h"  // before Xlib
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+// Installs the process-wide Xlib error handlers for a connection to DisplayName.
+void InstallX11ErrorHandlers(const std::string& DisplayName);
+
+// The program's name for messages on stderr.
+const char* ProgramName();
+
+// Brackets requests whose errors the caller handles itself: EndErrorTrap waits
+// for the server's answer and returns the first error code (0 for none).
+void BeginErrorTrap(Display* D);
+int EndErrorTrap(Display* D);

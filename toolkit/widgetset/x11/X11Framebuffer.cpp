@@ -1,0 +1,177 @@
+#include "X11Framebuffer.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <new>
+
+#include "X11Errors.h"
+
+namespace {
+
+constexpr int HostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+// True when the image stores exactly our 0x00RRGGBB words.
+bool HoldsNativePixels(const XImage* I) {
+  return I->bits_per_pixel == 32 && I->byte_order == HostByteOrder && I->red_mask == 0xFF0000 &&
+         I->green_mask == 0xFF00 && I->blue_mask == 0xFF && I->bytes_per_line % 4 == 0;
+}
+
+}  // namespace
+
+TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_t Height,
+                                 TPixel Fill)
+    : C(C) {
+  for (unsigned V = 0; V < 256; ++V) {
+    ChannelBits[0][V] = C.VisualPixel(TPixel(V) << 16);
+    ChannelBits[1][V] = C.VisualPixel(TPixel(V) << 8);
+    ChannelBits[2][V] = C.VisualPixel(TPixel(V));
+  }
+  Cur = Allocate(Width, Height);
+  for (std::int32_t Y = 0; Y < Cur.Pixels.Height; ++Y)
+    std::fill_n(Cur.Pixels.Row(Y), Cur.Pixels.Width, Fill);
+}
+
+TX11Framebuffer::~TX11Framebuffer() { Release(Cur); }
+
+TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int32_t Height) {
+  Width = std::clamp<std::int32_t>(Width, 1, 32767);
+  Height = std::clamp<std::int32_t>(Height, 1, 32767);
+  TBuffer B;
+  if (!AllocateShm(B, Width, Height)) AllocatePlain(B, Width, Height);
+  if (HoldsNativePixels(B.Image)) {
+    B.Pixels = {reinterpret_cast<TPixel*>(B.Image->data), Width, Height,
+                B.Image->bytes_per_line / 4};
+  } else {
+    B.Separate.reset(new (std::nothrow) TPixel[std::size_t(Width) * std::size_t(Height)]);
+    if (!B.Separate) {
+      Release(B);
+      throw std::bad_alloc();
+    }
+    B.Pixels = {B.Separate.get(), Width, Height, Width};
+  }
+  return B;
+}
+
+// The segment is marked for removal as soon as the server has attached it, so
+// it goes away with the last process using it however this one ends.
+bool TX11Framebuffer::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height) {
+  if (!C.ShmAvailable) return false;
+  XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, &B.ShmInfo,
+                              unsigned(Width), unsigned(Height));
+  if (!I) return false;
+  const std::size_t Bytes = std::size_t(I->bytes_per_line) * std::size_t(I->height);
+  B.ShmInfo.shmid = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
+  if (B.ShmInfo.shmid < 0) {
+    XDestroyImage(I);
+    return false;
+  }
+  void* Address = shmat(B.ShmInfo.shmid, nullptr, 0);
+  if (Address == reinterpret_cast<void*>(-1)) {
+    shmctl(B.ShmInfo.shmid, IPC_RMID, nullptr);
+    XDestroyImage(I);
+    return false;
+  }
+  B.ShmInfo.shmaddr = I->data = static_cast<char*>(Address);
+  B.ShmInfo.readOnly = True;
+  BeginErrorTrap(C.Dpy);
+  XShmAttach(C.Dpy, &B.ShmInfo);
+  const int Error = EndErrorTrap(C.Dpy);
+  shmctl(B.ShmInfo.shmid, IPC_RMID, nullptr);
+  if (Error != 0) {
+    // The server cannot reach our memory (another host or namespace): stop trying.
+    C.ShmAvailable = false;
+    shmdt(Address);
+    I->data = nullptr;
+    XDestroyImage(I);
+    std::fprintf(stderr, "%s: the X server refused shared memory; presenting without it\n",
+                 ProgramName());
+    return false;
+  }
+  B.Image = I;
+  B.Shm = true;
+  return true;
+}
+
+void TX11Framebuffer::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t Height) {
+  XImage* I = XCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, 0, nullptr, unsigned(Width),
+                           unsigned(Height), 32, 0);
+  if (!I) throw std::bad_alloc();
+  const std::size_t Bytes = std::size_t(I->bytes_per_line) * std::size_t(I->height);
+  B.PlainData.reset(new (std::nothrow) std::uint32_t[(Bytes + 3) / 4]);
+  if (!B.PlainData) {
+    XDestroyImage(I);
+    throw std::bad_alloc();
+  }
+  I->data = reinterpret_cast<char*>(B.PlainData.get());
+  B.Image = I;
+}
+
+void TX11Framebuffer::Release(TBuffer& B) {
+  if (!B.Image) return;
+  if (B.Shm) {
+    XShmDetach(C.Dpy, &B.ShmInfo);
+    shmdt(B.ShmInfo.shmaddr);
+  }
+  B.Image->data = nullptr;  // the memory is ours, not Xlib's
+  XDestroyImage(B.Image);
+  B.Image = nullptr;
+  B.PlainData.reset();
+  B.Separate.reset();
+}
+
+void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fill) {
+  Width = std::clamp<std::int32_t>(Width, 1, 32767);
+  Height = std::clamp<std::int32_t>(Height, 1, 32767);
+  if (Width == Cur.Pixels.Width && Height == Cur.Pixels.Height) return;
+  TBuffer New = Allocate(Width, Height);
+  const std::int32_t KeepW = std::min(Width, Cur.Pixels.Width);
+  for (std::int32_t Y = 0; Y < Height; ++Y) {
+    TPixel* Row = New.Pixels.Row(Y);
+    std::int32_t Kept = 0;
+    if (Y < Cur.Pixels.Height) {
+      std::copy_n(Cur.Pixels.Row(Y), KeepW, Row);
+      Kept = KeepW;
+    }
+    std::fill(Row + Kept, Row + Width, Fill);
+  }
+  Release(Cur);
+  Cur = std::move(New);
+}
+
+void TX11Framebuffer::Convert(const TRect& R) {
+  for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+    const TPixel* Src = Cur.Pixels.Row(Y);
+    for (std::int32_t X = R.Left; X < R.Right; ++X) {
+      const TPixel P = Src[X];
+      XPutPixel(Cur.Image, X, Y,
+                ChannelBits[0][(P >> 16) & 0xFF] | ChannelBits[1][(P >> 8) & 0xFF] |
+                    ChannelBits[2][P & 0xFF]);
+    }
+  }
+}
+
+void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
+  const TRect R = IntersectRect(Area, Cur.Pixels.Bounds());
+  if (R.IsEmpty()) return;
+  if (Cur.Separate) {
+    if (InFlight()) C.SettlePresents();
+    Convert(R);
+  }
+  const unsigned W = unsigned(R.Width()), H = unsigned(R.Height());
+  if (Cur.Shm) {
+    const unsigned long Serial = NextRequest(C.Dpy);
+    XShmPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H, True);
+    PendingSerial = Serial ? Serial : 1;
+  } else {
+    XPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H);
+  }
+  XFlush(C.Dpy);
+}
+
+void TX11Framebuffer::Completed(unsigned long Serial) {
+  if (PendingSerial != 0 && Serial >= PendingSerial) PendingSerial = 0;
+}

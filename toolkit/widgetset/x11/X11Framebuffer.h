@@ -1,0 +1,64 @@
+#pragma once
+// A window's pixels and the way they reach the server. Where the visual stores
+// 0x00RRGGBB words the framebuffer is the image itself (in a MIT-SHM segment
+// when the server is local), so presenting copies nothing on our side;
+// otherwise the pixels are converted into the server's format as they are
+// presented.
+
+#include "X11EventKinds.h"  // before Xlib
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "X11Context.h"
+#include "toolkit/graphics/PixelSurface.h"
+
+class TX11Framebuffer {
+ public:
+  // A Width x Height framebuffer (at least 1 x 1) filled with Fill.
+  TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_t Height, TPixel Fill);
+  ~TX11Framebuffer();
+  TX11Framebuffer(const TX11Framebuffer&) = delete;
+  TX11Framebuffer& operator=(const TX11Framebuffer&) = delete;
+
+  const TPixelSurface& Surface() const { return Cur.Pixels; }
+  // Keeps the pixels that still fit and fills the new ones with Fill.
+  void Resize(std::int32_t Width, std::int32_t Height, TPixel Fill);
+  // Sends the pixels of Area (clipped to the framebuffer) to the same place in
+  // Target, as one request.
+  void Present(Drawable Target, GC Gc, const TRect& Area);
+
+  // A shared-memory image is in flight from Present until the server has read it.
+  bool InFlight() const { return PendingSerial != 0; }
+  // The server reports it has read the image sent with request Serial.
+  void Completed(unsigned long Serial);
+  // Every request sent so far has been processed.
+  void Settled() { PendingSerial = 0; }
+
+  bool UsesShm() const { return Cur.Shm; }
+  bool ZeroCopy() const { return !Cur.Separate; }
+
+ private:
+  struct TBuffer {
+    XImage* Image = nullptr;  // in the server's format
+    XShmSegmentInfo ShmInfo{};
+    bool Shm = false;
+    std::unique_ptr<std::uint32_t[]> PlainData;  // the image's data when not shared
+    std::unique_ptr<TPixel[]> Separate;          // our pixels when they need converting
+    TPixelSurface Pixels;
+  };
+  TBuffer Allocate(std::int32_t Width, std::int32_t Height);
+  bool AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height);
+  void AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t Height);
+  void Release(TBuffer& B);
+  void Convert(const TRect& R);
+
+  TX11Context& C;
+  TBuffer Cur;
+  unsigned long PendingSerial = 0;
+  unsigned long ChannelBits[3][256] = {};  // channel value -> its bits in a visual pixel
+};

@@ -1,0 +1,162 @@
+#include "X11WidgetSet.h"
+
+#include "X11Context.h"  // first: it names event kinds before Xlib
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "X11Errors.h"
+#include "X11Window.h"
+
+namespace {
+
+// Shared memory only reaches a server on this machine: one named by a local
+// socket, never one reached over the network (even through localhost).
+bool IsLocalDisplay(const char* Name) {
+  return Name[0] == ':' || Name[0] == '/' || std::strncmp(Name, "unix:", 5) == 0;
+}
+
+[[noreturn]] void Fail(const char* Message, const char* Detail) {
+  std::fprintf(stderr, "%s: %s%s\n", ProgramName(), Message, Detail);
+  std::exit(1);
+}
+
+void InternAtoms(TX11Context& C) {
+  TX11Atoms& A = C.Atoms;
+  struct {
+    const char* Name;
+    Atom* Slot;
+  } Table[] = {
+      {"WM_PROTOCOLS", &A.WmProtocols},
+      {"WM_DELETE_WINDOW", &A.WmDeleteWindow},
+      {"_NET_WM_PING", &A.NetWmPing},
+      {"_NET_WM_NAME", &A.NetWmName},
+      {"_NET_WM_ICON_NAME", &A.NetWmIconName},
+      {"UTF8_STRING", &A.Utf8String},
+      {"_NET_WM_ICON", &A.NetWmIcon},
+      {"_NET_WM_PID", &A.NetWmPid},
+      {"_NET_WM_WINDOW_TYPE", &A.NetWmWindowType},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", &A.NetWmWindowTypeNormal},
+      {"_NET_WM_WINDOW_TYPE_DIALOG", &A.NetWmWindowTypeDialog},
+      {"_NET_FRAME_EXTENTS", &A.NetFrameExtents},
+  };
+  constexpr int Count = int(sizeof Table / sizeof Table[0]);
+  char* Names[Count];
+  Atom Atoms[Count];
+  for (int I = 0; I < Count; ++I) Names[I] = const_cast<char*>(Table[I].Name);
+  XInternAtoms(C.Dpy, Names, Count, False, Atoms);
+  for (int I = 0; I < Count; ++I) *Table[I].Slot = Atoms[I];
+}
+
+void ChooseVisual(TX11Context& C) {
+  C.Vis = DefaultVisual(C.Dpy, C.Screen);
+  C.Depth = DefaultDepth(C.Dpy, C.Screen);
+  C.Cmap = DefaultColormap(C.Dpy, C.Screen);
+  if (C.Vis->c_class == TrueColor) return;
+  XVisualInfo Info{};
+  if (!XMatchVisualInfo(C.Dpy, C.Screen, 24, TrueColor, &Info))
+    Fail("the display has no TrueColor visual", "");
+  C.Vis = Info.visual;
+  C.Depth = Info.depth;
+  C.Cmap = XCreateColormap(C.Dpy, C.Root, C.Vis, AllocNone);
+  C.OwnColormap = true;
+}
+
+class TX11WidgetSet final : public TWidgetSet {
+ public:
+  explicit TX11WidgetSet(std::shared_ptr<TX11Context> Context) : Ctx(std::move(Context)) {}
+
+  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+                                              TWindowEventSink& Sink) override {
+    return std::make_unique<TX11Window>(Ctx, Params, Sink);
+  }
+
+  TMonoTime Now() override {
+    timespec T{};
+    clock_gettime(CLOCK_MONOTONIC, &T);
+    return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
+  }
+
+  void WaitEvents(std::optional<TMonoTime> Deadline) override {
+    Display* D = Ctx->Dpy;
+    for (;;) {
+      bool Delivered = false;
+      while (XPending(D) > 0) {  // flushes our requests too
+        XEvent E;
+        XNextEvent(D, &E);
+        Delivered = Dispatch(E) || Delivered;
+      }
+      if (Delivered) break;
+      timespec Timeout{};
+      if (Deadline) {
+        const TMonoTime Left = *Deadline - Now();
+        if (Left.count() <= 0) break;
+        Timeout.tv_sec = time_t(Left.count() / 1000000000);
+        Timeout.tv_nsec = long(Left.count() % 1000000000);
+      }
+      pollfd P{ConnectionNumber(D), POLLIN, 0};
+      const int R = ppoll(&P, 1, Deadline ? &Timeout : nullptr, nullptr);
+      if (R == 0) break;
+      if (R < 0 && errno != EINTR) Fail("waiting for the X server failed: ", std::strerror(errno));
+      if (R > 0) XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
+    }
+    Ctx->SettlePresents();
+  }
+
+ private:
+  // Returns whether a sink received an event.
+  bool Dispatch(XEvent& E) {
+    TX11Context& C = *Ctx;
+    if (E.type == C.ShmCompletionType) {
+      const auto& Done = reinterpret_cast<const XShmCompletionEvent&>(E);
+      if (TX11Window* W = C.FindWindow(Done.drawable)) W->Pixels().Completed(Done.serial);
+      return false;
+    }
+    if (E.type == MappingNotify) {
+      XRefreshKeyboardMapping(&E.xmapping);
+      return false;
+    }
+    TX11Window* W = C.FindWindow(E.xany.window);
+    return W && W->HandleEvent(E);
+  }
+
+  std::shared_ptr<TX11Context> Ctx;
+};
+
+}  // namespace
+
+std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
+  const char* Name = std::getenv("DISPLAY");
+  if (!Name || !*Name) Fail("cannot open display: DISPLAY is not set", "");
+  auto C = std::make_shared<TX11Context>();
+  C->Dpy = XOpenDisplay(Name);
+  if (!C->Dpy) {
+    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", ProgramName(), Name);
+    std::exit(1);
+  }
+  InstallX11ErrorHandlers(Name);
+  // A write to a dead connection must end in the connection-lost message, not SIGPIPE.
+  struct sigaction Old{};
+  if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+
+  C->Screen = DefaultScreen(C->Dpy);
+  C->Root = RootWindow(C->Dpy, C->Screen);
+  ChooseVisual(*C);
+  InternAtoms(*C);
+  C->Instance = ProgramName();
+  const char* NoShm = std::getenv("SKY_NO_SHM");
+  const bool ShmWanted = !(NoShm && *NoShm && std::strcmp(NoShm, "0") != 0);
+  C->ShmAvailable = ShmWanted && IsLocalDisplay(Name) && XShmQueryExtension(C->Dpy);
+  if (C->ShmAvailable) C->ShmCompletionType = XShmGetEventBase(C->Dpy) + ShmCompletion;
+  Bool Detectable = False;
+  XkbSetDetectableAutoRepeat(C->Dpy, True, &Detectable);
+  return std::make_unique<TX11WidgetSet>(std::move(C));
+}

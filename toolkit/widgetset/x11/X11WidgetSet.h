@@ -1,0 +1,14 @@
+#pragma once
+// The widget set that shows windows on an X server. This header is free of
+// Xlib so that the program's entry can include it.
+
+#include <memory>
+
+#include "toolkit/widgetset/WidgetSet.h"
+
+// Connects to the display named by $DISPLAY. With no display or one that cannot
+// be reached it writes one line ("cannot open display ...") on stderr and ends
+// the process with exit code 1; so does a connection lost later on.
+// Set SKY_NO_SHM=1 to present with plain XPutImage instead of shared memory.
+// Every window must be destroyed before the widget set that made it.
+std::unique_ptr<TWidgetSet> CreateX11WidgetSet();

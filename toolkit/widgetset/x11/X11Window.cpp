@@ -1,0 +1,330 @@
+#include "X11Window.h"
+
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "X11KeyMap.h"
+
+namespace {
+
+constexpr long EventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
+                           ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                           LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+
+int ClampCoordinate(std::int64_t V) { return int(std::clamp<std::int64_t>(V, SHRT_MIN, SHRT_MAX)); }
+
+// The Latin-1 text WM_NAME carries: UTF-8 sequences beyond Latin-1 become '?'.
+std::string ToLatin1(const std::string& Utf8) {
+  std::string Out;
+  for (std::size_t I = 0; I < Utf8.size();) {
+    const unsigned char B = static_cast<unsigned char>(Utf8[I++]);
+    if (B < 0x80) {
+      Out += char(B);
+      continue;
+    }
+    if ((B == 0xC2 || B == 0xC3) && I < Utf8.size() && (Utf8[I] & 0xC0) == 0x80) {
+      Out += char(((B & 0x03) << 6) | (Utf8[I++] & 0x3F));
+      continue;
+    }
+    while (I < Utf8.size() && (Utf8[I] & 0xC0) == 0x80) ++I;
+    Out += '?';
+  }
+  return Out;
+}
+
+void SetText(Display* D, Window W, Atom Property, Atom Type, const std::string& Text) {
+  XChangeProperty(D, W, Property, Type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(Text.data()), int(Text.size()));
+}
+
+}  // namespace
+
+TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams& Params,
+                       TWindowEventSink& Sink)
+    : Ctx(std::move(Context)),
+      C(*Ctx),
+      Sink(Sink),
+      Buffer(C, Params.ClientWidth, Params.ClientHeight, ColorToPixel(Params.Color)),
+      Background(ColorToPixel(Params.Color)),
+      Left(Params.Left),
+      Top(Params.Top),
+      Sizeable(Params.Sizeable),
+      CenterOnOwner(Params.CenterOnOwner) {
+  if (auto* O = dynamic_cast<TX11Window*>(Params.Owner)) Owner = O->Win;
+  XSetWindowAttributes A{};
+  A.background_pixel = C.VisualPixel(Background);
+  A.border_pixel = 0;
+  A.colormap = C.Cmap;
+  A.bit_gravity = NorthWestGravity;  // a resize keeps what is shown and exposes only new parts
+  A.event_mask = EventMask;
+  const TPixelSurface& S = Buffer.Surface();
+  Win = XCreateWindow(C.Dpy, C.Root, ClampCoordinate(Left), ClampCoordinate(Top),
+                      unsigned(S.Width), unsigned(S.Height), 0, C.Depth, InputOutput, C.Vis,
+                      CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &A);
+  XGCValues G{};
+  G.graphics_exposures = False;
+  Gc = XCreateGC(C.Dpy, Win, GCGraphicsExposures, &G);
+  SetProperties(Params);
+  C.Windows.push_back(this);
+}
+
+TX11Window::~TX11Window() {
+  C.Windows.erase(std::find(C.Windows.begin(), C.Windows.end(), this));
+  XFreeGC(C.Dpy, Gc);
+  if (!Gone) XDestroyWindow(C.Dpy, Win);
+  XFlush(C.Dpy);
+}
+
+void TX11Window::SetProperties(const TWindowParams& Params) {
+  const TX11Atoms& A = C.Atoms;
+  const std::string Latin1 = ToLatin1(Params.Caption);
+  SetText(C.Dpy, Win, XA_WM_NAME, XA_STRING, Latin1);
+  SetText(C.Dpy, Win, XA_WM_ICON_NAME, XA_STRING, Latin1);
+  SetText(C.Dpy, Win, A.NetWmName, A.Utf8String, Params.Caption);
+  SetText(C.Dpy, Win, A.NetWmIconName, A.Utf8String, Params.Caption);
+
+  std::string Class = "Sky";
+  XClassHint ClassHint{C.Instance.data(), Class.data()};
+  XSetClassHint(C.Dpy, Win, &ClassHint);
+
+  char Host[256] = {};
+  if (gethostname(Host, sizeof Host - 1) == 0) {
+    char* List[] = {Host};
+    XTextProperty Machine{};
+    if (XStringListToTextProperty(List, 1, &Machine)) {
+      XSetWMClientMachine(C.Dpy, Win, &Machine);
+      XFree(Machine.value);
+    }
+    const long Pid = long(getpid());  // a format-32 property is an array of long
+    XChangeProperty(C.Dpy, Win, A.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&Pid), 1);
+  }
+
+  Atom Protocols[] = {A.WmDeleteWindow, A.NetWmPing};
+  XSetWMProtocols(C.Dpy, Win, Protocols, 2);
+
+  XWMHints Hints{};
+  Hints.flags = InputHint | StateHint;
+  Hints.input = True;
+  Hints.initial_state = NormalState;
+  XSetWMHints(C.Dpy, Win, &Hints);
+
+  if (Owner) XSetTransientForHint(C.Dpy, Win, Owner);
+  const Atom Type = Owner ? A.NetWmWindowTypeDialog : A.NetWmWindowTypeNormal;
+  XChangeProperty(C.Dpy, Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&Type), 1);
+
+  SetSizeHints(Left, Top);
+  SetIcon(Params);
+}
+
+// _NET_WM_ICON holds width, height and the ARGB pixels of each image in turn.
+// Images that would not fit in one request are left out, the largest first.
+void TX11Window::SetIcon(const TWindowParams& Params) {
+  std::vector<const TIconImage*> Images;
+  for (const TIconImage& I : Params.Icon)
+    if (I.Size > 0 && I.Size <= 1024 && I.Pixels) Images.push_back(&I);
+  long MaxRequest = XExtendedMaxRequestSize(C.Dpy);
+  if (MaxRequest == 0) MaxRequest = XMaxRequestSize(C.Dpy);
+  const std::int64_t Room = std::int64_t(MaxRequest) - 64;  // 4-byte units beside the header
+  auto Total = [&] {
+    std::int64_t T = 0;
+    for (const TIconImage* I : Images) T += 2 + std::int64_t(I->Size) * I->Size;
+    return T;
+  };
+  while (!Images.empty() && Total() > Room)
+    Images.erase(std::max_element(Images.begin(), Images.end(),
+                                  [](auto* A, auto* B) { return A->Size < B->Size; }));
+  if (Images.empty()) return;
+  std::vector<long> Data;
+  Data.reserve(std::size_t(Total()));
+  for (const TIconImage* I : Images) {
+    Data.push_back(I->Size);
+    Data.push_back(I->Size);
+    const std::size_t Count = std::size_t(I->Size) * std::size_t(I->Size);
+    for (std::size_t P = 0; P < Count; ++P) Data.push_back(long(I->Pixels[P]));
+  }
+  XChangeProperty(C.Dpy, Win, C.Atoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(Data.data()), int(Data.size()));
+}
+
+// With NorthWest gravity a window manager puts the frame's outer top-left
+// corner at (X, Y).
+void TX11Window::SetSizeHints(std::int32_t X, std::int32_t Y) {
+  const TPixelSurface& S = Buffer.Surface();
+  XSizeHints H{};
+  H.flags = USPosition | PPosition | PSize | PWinGravity;
+  H.x = ClampCoordinate(X);
+  H.y = ClampCoordinate(Y);
+  H.width = S.Width;
+  H.height = S.Height;
+  H.win_gravity = NorthWestGravity;
+  if (!Sizeable) {
+    H.flags |= PMinSize | PMaxSize;
+    H.min_width = H.max_width = S.Width;
+    H.min_height = H.max_height = S.Height;
+  }
+  XSetWMNormalHints(C.Dpy, Win, &H);
+}
+
+// Centres the frame over the owner's frame, assuming both carry the same
+// decoration (_NET_FRAME_EXTENTS of the owner, none without a window manager).
+void TX11Window::Show() {
+  if (CenterOnOwner && Owner) {
+    XWindowAttributes OwnerAttr{};
+    int OwnerX = 0, OwnerY = 0;
+    Window Child = 0;
+    if (XGetWindowAttributes(C.Dpy, Owner, &OwnerAttr) &&
+        XTranslateCoordinates(C.Dpy, Owner, C.Root, 0, 0, &OwnerX, &OwnerY, &Child)) {
+      long ExtLeft = 0, ExtTop = 0;
+      Atom Type = 0;
+      int Format = 0;
+      unsigned long Count = 0, After = 0;
+      unsigned char* Data = nullptr;
+      if (XGetWindowProperty(C.Dpy, Owner, C.Atoms.NetFrameExtents, 0, 4, False, XA_CARDINAL,
+                             &Type, &Format, &Count, &After, &Data) == Success &&
+          Data && Format == 32 && Count == 4) {
+        const long* E = reinterpret_cast<const long*>(Data);
+        ExtLeft = E[0];
+        ExtTop = E[2];
+      }
+      if (Data) XFree(Data);
+      const TPixelSurface& S = Buffer.Surface();
+      Left = std::int32_t(std::max<std::int64_t>(0, OwnerX - ExtLeft + (OwnerAttr.width - S.Width) / 2));
+      Top = std::int32_t(std::max<std::int64_t>(0, OwnerY - ExtTop + (OwnerAttr.height - S.Height) / 2));
+      XMoveWindow(C.Dpy, Win, ClampCoordinate(Left), ClampCoordinate(Top));
+      SetSizeHints(Left, Top);
+    }
+  }
+  XMapWindow(C.Dpy, Win);
+  XFlush(C.Dpy);
+}
+
+void TX11Window::Present(const TRect& Area) {
+  if (!Gone) Buffer.Present(Win, Gc, Area);
+}
+
+void TX11Window::ReplyToPing(const XClientMessageEvent& E) {
+  XEvent Reply{};
+  Reply.xclient = E;
+  Reply.xclient.window = C.Root;
+  XSendEvent(C.Dpy, C.Root, False, SubstructureNotifyMask | SubstructureRedirectMask, &Reply);
+  XFlush(C.Dpy);
+}
+
+// Without detectable auto-repeat the server sends each repeat as a release and
+// a press with the same time stamp, back to back.
+bool TX11Window::IsAutoRepeatRelease(const XKeyEvent& E) {
+  if (XEventsQueued(C.Dpy, QueuedAfterReading) == 0) return false;
+  XEvent Next;
+  XPeekEvent(C.Dpy, &Next);
+  if (Next.type != KeyPress || Next.xkey.window != E.window || Next.xkey.keycode != E.keycode ||
+      Next.xkey.time != E.time)
+    return false;
+  XNextEvent(C.Dpy, &Next);
+  return true;
+}
+
+// The handler may draw, so no image may still be in the server's hands.
+bool TX11Window::Deliver(const TWindowEvent& Event) {
+  C.SettlePresents();
+  Sink.WindowEvent(Event);  // may destroy this window: nothing may follow
+  return true;
+}
+
+bool TX11Window::HandleEvent(XEvent& E) {
+  TWindowEvent V;
+  switch (E.type) {
+    case Expose:
+      V.Kind = KindExpose;
+      V.Area = {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width,
+                E.xexpose.y + E.xexpose.height};
+      return Deliver(V);
+    case ConfigureNotify: {
+      const TPixelSurface& S = Buffer.Surface();
+      if (E.xconfigure.width == S.Width && E.xconfigure.height == S.Height) return false;
+      Buffer.Resize(E.xconfigure.width, E.xconfigure.height, Background);
+      V.Kind = TWindowEvent::TKind::Resize;
+      V.Width = Buffer.Surface().Width;
+      V.Height = Buffer.Surface().Height;
+      return Deliver(V);
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      switch (E.xbutton.button) {
+        case Button1: V.Button = TMouseButton::Left; break;
+        case Button2: V.Button = TMouseButton::Middle; break;
+        case Button3: V.Button = TMouseButton::Right; break;
+        default: return false;  // wheel steps
+      }
+      V.Kind = E.type == ButtonPress ? TWindowEvent::TKind::MouseDown : TWindowEvent::TKind::MouseUp;
+      V.X = E.xbutton.x;
+      V.Y = E.xbutton.y;
+      return Deliver(V);
+    case MotionNotify:
+      if (XEventsQueued(C.Dpy, QueuedAlready) > 0) {
+        XEvent Next;
+        XPeekEvent(C.Dpy, &Next);
+        if (Next.type == MotionNotify && Next.xmotion.window == Win) return false;  // stale
+      }
+      V.Kind = TWindowEvent::TKind::MouseMove;
+      V.X = E.xmotion.x;
+      V.Y = E.xmotion.y;
+      return Deliver(V);
+    case EnterNotify:
+      V.Kind = TWindowEvent::TKind::MouseMove;
+      V.X = E.xcrossing.x;
+      V.Y = E.xcrossing.y;
+      return Deliver(V);
+    case LeaveNotify:
+      V.Kind = TWindowEvent::TKind::MouseLeave;
+      return Deliver(V);
+    case KeyPress: {
+      const unsigned Code = E.xkey.keycode & 0xFF;
+      if (KeysDown[Code]) return false;  // a detectable auto-repeat
+      KeysDown[Code] = true;
+      V.Kind = TWindowEvent::TKind::KeyDown;
+      V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
+      return Deliver(V);
+    }
+    case KeyRelease: {
+      const unsigned Code = E.xkey.keycode & 0xFF;
+      if (IsAutoRepeatRelease(E.xkey)) return false;
+      if (!KeysDown[Code]) return false;  // pressed while another window had the focus
+      KeysDown[Code] = false;
+      V.Kind = TWindowEvent::TKind::KeyUp;
+      V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
+      return Deliver(V);
+    }
+    case FocusIn:
+    case FocusOut:
+      // Grabs by the window manager and pointer-root focus are not focus changes.
+      if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab ||
+          E.xfocus.detail == NotifyPointer)
+        return false;
+      if (E.type == FocusOut) KeysDown.reset();
+      V.Kind = E.type == FocusIn ? KindFocusIn : KindFocusOut;
+      return Deliver(V);
+    case ClientMessage:
+      if (E.xclient.message_type != C.Atoms.WmProtocols || E.xclient.format != 32) return false;
+      if (Atom(E.xclient.data.l[0]) == C.Atoms.NetWmPing) {
+        ReplyToPing(E.xclient);
+        return false;
+      }
+      if (Atom(E.xclient.data.l[0]) != C.Atoms.WmDeleteWindow) return false;
+      V.Kind = TWindowEvent::TKind::CloseRequest;
+      return Deliver(V);
+    case DestroyNotify:
+      if (E.xdestroywindow.window != Win) return false;
+      Gone = true;  // another client destroyed it: all the user can do now is close
+      V.Kind = TWindowEvent::TKind::CloseRequest;
+      return Deliver(V);
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A top-level X window showing a framebuffer, and the translation of its
+// events for the controls.
+
+#include "X11EventKinds.h"  // before Xlib
+
+#include <X11/Xlib.h>
+
+#include <bitset>
+#include <memory>
+
+#include "X11Context.h"
+#include "X11Framebuffer.h"
+
+class TX11Window final : public TNativeWindow {
+ public:
+  TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams& Params,
+             TWindowEventSink& Sink);
+  ~TX11Window() override;
+  TX11Window(const TX11Window&) = delete;
+  TX11Window& operator=(const TX11Window&) = delete;
+
+  const TPixelSurface& Framebuffer() override { return Buffer.Surface(); }
+  void Show() override;
+  void Present(const TRect& Area) override;
+
+  Window Handle() const { return Win; }
+  TX11Framebuffer& Pixels() { return Buffer; }
+  // Translates one event addressed to this window and hands the result to the
+  // sink; returns whether the sink got one. The sink may destroy this window.
+  bool HandleEvent(XEvent& E);
+
+ private:
+  void SetProperties(const TWindowParams& Params);
+  void SetIcon(const TWindowParams& Params);
+  void SetSizeHints(std::int32_t X, std::int32_t Y);
+  void ReplyToPing(const XClientMessageEvent& E);
+  bool IsAutoRepeatRelease(const XKeyEvent& E);
+  bool Deliver(const TWindowEvent& Event);
+
+  std::shared_ptr<TX11Context> Ctx;
+  TX11Context& C;
+  TWindowEventSink& Sink;
+  Window Win = 0;
+  GC Gc = nullptr;
+  TX11Framebuffer Buffer;
+  TPixel Background;
+  std::int32_t Left, Top;
+  bool Sizeable;
+  bool CenterOnOwner;
+  Window Owner = 0;
+  bool Gone = false;  // destroyed by another client
+  std::bitset<256> KeysDown;
+};
