@@ -1,0 +1,133 @@
+// Prints the pixels our canvas's Ellipse(0, 0, W, H) paints, for each line "W H"
+// read from stdin, in the line format of the GDI reference footprints:
+//   e clear W H: R0 R1 ...      (the span the brush filled, per row)
+//   e solid W H: U/F ...        (the span painted at all / the span of the brush)
+// Spans are half-open "a,b" or "-". A row whose painted pixels are not one span
+// prints "?", and the exit code is then 1.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "toolkit/graphics/Canvas.h"
+
+static constexpr std::int64_t MaxSide = std::int64_t(1) << 24;
+static constexpr std::int64_t BandPixels = std::int64_t(1) << 22;
+
+static constexpr TColor Background = clBlack;
+static constexpr TColor BrushColor = RGBToColor(20, 200, 40);
+static constexpr TColor PenColor = RGBToColor(240, 10, 120);
+
+// A band of rows over a pixel vector.
+class TBandTarget final : public TCanvasTarget {
+ public:
+  void Resize(std::int32_t Width, std::int32_t Height) {
+    Pixels.assign(std::size_t(Width) * std::size_t(Height), ColorToPixel(Background));
+    Surface = {Pixels.data(), Width, Height, Width};
+  }
+  const TPixelSurface& RequireSurface() override { return Surface; }
+  void Damaged(const TRect&) override {}
+  TPixelSurface Surface;
+
+ private:
+  std::vector<TPixel> Pixels;
+};
+
+static void Usage() {
+  std::fprintf(stderr,
+               "usage: ellipse-footprint clear|solid < sizes   (one \"W H\" per line, "
+               "1 <= W, H <= %lld)\n",
+               static_cast<long long>(MaxSide));
+}
+
+// Columns First..Last, or "-" when First is negative (no pixel).
+static void AppendSpan(std::string& Out, std::int64_t First, std::int64_t Last) {
+  if (First < 0)
+    Out += '-';
+  else
+    Out += std::to_string(First) + ',' + std::to_string(Last + 1);
+}
+
+// Appends row Y's description; false when the row is not of the expected form.
+static bool DescribeRow(std::string& Out, const TPixelSurface& S, std::int32_t Y, bool Solid) {
+  const TPixel* Row = S.Row(Y);
+  const TPixel Bg = ColorToPixel(Background), Br = ColorToPixel(BrushColor);
+  std::int64_t First = -1, Last = -1, FirstBrush = -1, LastBrush = -1, Painted = 0, Brushed = 0;
+  for (std::int32_t X = 0; X < S.Width; ++X) {
+    if (Row[X] == Bg) continue;
+    if (First < 0) First = X;
+    Last = X;
+    ++Painted;
+    if (Row[X] == Br) {
+      if (FirstBrush < 0) FirstBrush = X;
+      LastBrush = X;
+      ++Brushed;
+    }
+  }
+  bool Ok = First < 0 || Painted == Last - First + 1;
+  Ok = Ok && (FirstBrush < 0 || Brushed == LastBrush - FirstBrush + 1);
+  if (!Ok) {
+    Out += '?';
+    return false;
+  }
+  if (!Solid) {
+    AppendSpan(Out, First, Last);
+    return Painted == Brushed;
+  }
+  AppendSpan(Out, First, Last);
+  Out += '/';
+  AppendSpan(Out, FirstBrush, LastBrush);
+  return true;
+}
+
+static bool ParseSize(const std::string& Line, std::int64_t& W, std::int64_t& H) {
+  std::istringstream In(Line);
+  std::string Rest;
+  if (!(In >> W >> H) || (In >> Rest)) return false;
+  return W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide;
+}
+
+int main(int Argc, char** Argv) {
+  if (Argc != 2 || (std::strcmp(Argv[1], "clear") != 0 && std::strcmp(Argv[1], "solid") != 0)) {
+    Usage();
+    return 2;
+  }
+  const bool Solid = std::strcmp(Argv[1], "solid") == 0;
+  TBandTarget Target;
+  TCanvas Canvas(Target);
+  Canvas.Pen.Style = Solid ? psSolid : psClear;
+  Canvas.Pen.Color = PenColor;
+  Canvas.Pen.Width = 1;
+  Canvas.Brush.Style = bsSolid;
+  Canvas.Brush.Color = BrushColor;
+
+  bool AllOk = true;
+  std::string Line, Out;
+  while (std::getline(std::cin, Line)) {
+    std::int64_t W = 0, H = 0;
+    if (!ParseSize(Line, W, H)) {
+      std::fflush(stdout);
+      Usage();
+      return 2;
+    }
+    Out = "e " + std::string(Argv[1]) + ' ' + std::to_string(W) + ' ' + std::to_string(H) + ':';
+    // Drawn band by band, the box shifted up, so memory stays bounded.
+    const std::int64_t Band = std::max<std::int64_t>(1, std::min(H, BandPixels / W));
+    for (std::int64_t Y0 = 0; Y0 < H; Y0 += Band) {
+      const std::int32_t Rows = std::int32_t(std::min(Band, H - Y0));
+      Target.Resize(std::int32_t(W), Rows);
+      Canvas.Ellipse(0, std::int32_t(-Y0), std::int32_t(W), std::int32_t(H - Y0));
+      for (std::int32_t Y = 0; Y < Rows; ++Y) {
+        Out += ' ';
+        AllOk = DescribeRow(Out, Target.Surface, Y, Solid) && AllOk;
+      }
+    }
+    Out += '\n';
+    std::fputs(Out.c_str(), stdout);
+  }
+  return AllOk ? 0 : 1;
+}
