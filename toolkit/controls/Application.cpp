@@ -1,0 +1,155 @@
+// The message loop, dispatching, the modal loop and the error box's outcome.
+#include "Application.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#include "ErrorBox.h"
+#include "Timer.h"
+
+static TApplication TheApplication;
+TApplication* const Application = &TheApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() { Finalize(); }
+
+void TApplication::Initialize(std::unique_ptr<TWidgetSet> WidgetSet) {
+  if (!WidgetSet) throw EInvalidOperation("Application->Initialize needs a widget set");
+  Finalize();
+  Set = std::move(WidgetSet);
+  IsTerminated = false;
+  Exit = 0;
+}
+
+void TApplication::Finalize() {
+  DestroyForms();
+  Set.reset();
+}
+
+TWidgetSet& TApplication::WidgetSet() {
+  if (!Set) throw EInvalidOperation("The application has no widget set: call Application->Initialize first");
+  return *Set;
+}
+
+void TApplication::DestroyForms() {
+  DestroyComponents();
+  Main = nullptr;
+}
+
+void TApplication::RemoveForm(TForm& Form) {
+  std::erase(Forms, &Form);
+  if (Main == &Form) Main = nullptr;
+  if (Modal == &Form) Modal = nullptr;
+}
+
+void TApplication::LoadForm(TForm& Form, const TLayoutResource* Layout) {
+  TLayoutReader::Read(Form, Layout ? *Layout : FindLayout(Form.ClassName()));
+}
+
+void TApplication::ShowMainForm() {
+  if (!Main) throw EInvalidOperation("The application has no main form: call Application->CreateForm first");
+  Main->Show();
+}
+
+void TApplication::Run() {
+  ShowMainForm();
+  while (!IsTerminated) Step(NextDeadline());
+  DestroyForms();
+}
+
+void TApplication::Step(std::optional<TMonoTime> Deadline) {
+  if (IsTerminated) return;
+  WidgetSet().WaitEvents(Deadline);
+  RunDueTimers();
+  PresentAll();
+}
+
+void TApplication::ProcessMessages() { Step(WidgetSet().Now()); }
+
+std::optional<TMonoTime> TApplication::NextDeadline() const {
+  if (Modal) return std::nullopt;  // timers pause while a modal form runs
+  return Queue.NextDeadline();
+}
+
+void TApplication::RunDueTimers() {
+  if (Modal || IsTerminated) return;
+  Queue.RunDue(WidgetSet().Now(), [this](TTimer& T) { Dispatch([&] { T.Tick(); }); },
+               [this] { return !Modal && !IsTerminated; });
+}
+
+void TApplication::PresentAll() {
+  for (TForm* F : Forms) F->PresentDamage();
+}
+
+void TApplication::EndDispatch() {
+  ++Serial;
+  PresentAll();
+}
+
+void TApplication::Dispatch(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const Exception& E) {
+    EndDispatch();
+    ShowException(E);
+  }
+  EndDispatch();
+}
+
+void TApplication::ShowException(const Exception& E) {
+  if (ShowingError || IsTerminated) {
+    // Never a second box over the first, nor one nobody could answer: the
+    // error goes to stderr instead.
+    std::cerr << Title() << ": " << E.Message() << '\n';
+    return;
+  }
+  struct TShowing {
+    bool& Flag;
+    ~TShowing() { Flag = false; }
+  } Showing{ShowingError};
+  ShowingError = true;
+
+  TErrorBox Box(Title(), E.Message());
+  Box.SetPopupParent(Main);
+  Box.OnShow = [this, &Box](TObject*) {
+    if (OnErrorBox) OnErrorBox(Box);
+  };
+  if (Box.ShowModal() == mrCancel) {
+    Exit = 1;  // a program ended after an unhandled error does not report success
+    Terminate();
+  }
+}
+
+TModalResult TApplication::RunModal(TForm& Form) {
+  struct TModalScope {
+    TApplication& App;
+    TForm& Form;
+    TForm* Previous;
+    ~TModalScope() {
+      App.Modal = Previous;
+      Form.Hide();
+    }
+  } Scope{*this, Form, Modal};
+  for (TForm* F : Forms)
+    if (F != &Form) F->CancelMode();
+  Modal = &Form;
+  Form.SetModalResult(mrNone);
+  Form.Show();
+  while (Form.ModalResult() == mrNone && !IsTerminated) Step(NextDeadline());
+  return Form.ModalResult();
+}
+
+std::string TApplication::Title() {
+  char Path[PATH_MAX];
+  const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
+  if (Length <= 0) return "program";
+  std::string Name(Path, std::size_t(Length));
+  Name = Name.substr(Name.rfind('/') + 1);
+  const std::size_t Dot = Name.rfind('.');
+  if (Dot != std::string::npos && Dot > 0) Name.erase(Dot);
+  return Name.empty() ? "program" : Name;
+}

@@ -1,0 +1,23 @@
+// A control's drawing surface inside its parent window's framebuffer.
+#include "ControlCanvas.h"
+
+#include "Control.h"
+#include "Form.h"
+#include "toolkit/graphics/Exceptions.h"
+
+const TPixelSurface& TControlCanvasTarget::RequireSurface() {
+  TForm* Form = Control.Parent();
+  if (!Form) throw EInvalidOperation("Control '" + Control.Name() + "' has no parent window");
+  Form->HandleNeeded();
+  Control.RequireContext();
+  const TRect Bounds = Control.BoundsRect();
+  const TPixelSurface& Frame = Form->Window()->Framebuffer();
+  View = Bounds.Left < 0 || Bounds.Top < 0 ? TPixelSurface{} : Frame.Sub(Bounds);
+  return View;
+}
+
+void TControlCanvasTarget::Damaged(const TRect& Area) {
+  if (TForm* Form = Control.Parent())
+    Form->AddDamage({Area.Left + Control.Left(), Area.Top + Control.Top(),
+                     Area.Right + Control.Left(), Area.Bottom + Control.Top()});
+}

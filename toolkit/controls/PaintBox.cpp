@@ -1,0 +1,17 @@
+// The paint box's window drawing context, held for one dispatch at a time.
+#include "PaintBox.h"
+
+#include "Application.h"
+#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/graphics/ResourceGate.h"
+
+TPaintBox::TPaintBox(TComponent* Owner) : TControl(Owner) {}
+
+void TPaintBox::RequireContext() {
+  const std::uint64_t Serial = Application->DispatchSerial();
+  if (HasContext && ContextSerial == Serial) return;
+  if (!GrantResource(TPlatformResource::WindowContext))
+    throw EOutOfResources(ErrorCreatingDeviceContext(Name(), ClassName()));
+  HasContext = true;
+  ContextSerial = Serial;
+}

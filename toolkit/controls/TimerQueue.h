@@ -1,0 +1,40 @@
+#pragma once
+// The schedule of the armed timers on the widget set's monotonic clock.
+//
+// A timer armed at time A with interval I is due at A + k * I (k = 1, 2, ...):
+// late ticks do not shift later ones. A loop that falls behind gets one tick and
+// the timer skips to its next future deadline, never a burst of catch-up ticks.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "toolkit/widgetset/WidgetSet.h"
+
+class TTimer;
+
+class TTimerQueue {
+ public:
+  // Replaces any earlier schedule of Timer; Interval must be positive.
+  void Arm(TTimer& Timer, TMonoTime Now, TMonoTime Interval);
+  void Disarm(const TTimer& Timer);
+  bool Armed(const TTimer& Timer) const;
+  // The earliest deadline of any armed timer; none when no timer is armed.
+  std::optional<TMonoTime> NextDeadline() const;
+  // Ticks every timer due at Now once, earliest deadline first (ties in arming
+  // order), moving each to its first deadline after Now before its tick. A
+  // timer disarmed or re-armed by an earlier tick in the same call is skipped;
+  // KeepGoing is asked before each tick.
+  void RunDue(TMonoTime Now, const std::function<void(TTimer&)>& Tick,
+              const std::function<bool()>& KeepGoing);
+
+ private:
+  struct TEntry {
+    TTimer* Timer;
+    TMonoTime Start, Interval, Next;
+    std::uint64_t Serial;  // one per arming
+  };
+  std::vector<TEntry> Entries;
+  std::uint64_t NextSerial = 1;
+};

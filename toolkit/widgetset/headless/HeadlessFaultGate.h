@@ -1,0 +1,38 @@
+#pragma once
+// A resource gate for tests: refuses chosen requests of a resource kind and
+// counts every request per kind.
+
+#include <array>
+#include <cstdint>
+#include <set>
+
+#include "toolkit/graphics/ResourceGate.h"
+
+class THeadlessFaultGate final : public TResourceGate {
+ public:
+  bool Grant(TPlatformResource Resource) override;
+
+  // Refuses the N-th request of Resource counted from this call (1: the next one).
+  void RefuseNth(TPlatformResource Resource, std::int64_t N);
+  // Refuses every request of Resource until GrantAll.
+  void RefuseAll(TPlatformResource Resource);
+  // Forgets every refusal planned for Resource.
+  void GrantAll(TPlatformResource Resource);
+
+  // Requests and refusals of Resource since this gate was made.
+  std::int64_t Requests(TPlatformResource Resource) const { return Of(Resource).Requests; }
+  std::int64_t Refusals(TPlatformResource Resource) const { return Of(Resource).Refusals; }
+
+ private:
+  struct TKindState {
+    std::int64_t Requests = 0;
+    std::int64_t Refusals = 0;
+    bool RefuseEvery = false;
+    std::set<std::int64_t> Refused;  // request numbers to refuse
+  };
+  static constexpr std::size_t KindCount = 3;  // the kinds of TPlatformResource
+  TKindState& Of(TPlatformResource Resource) { return Kinds.at(std::size_t(Resource)); }
+  const TKindState& Of(TPlatformResource Resource) const { return Kinds.at(std::size_t(Resource)); }
+
+  std::array<TKindState, KindCount> Kinds;
+};

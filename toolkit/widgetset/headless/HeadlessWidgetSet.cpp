@@ -1,0 +1,134 @@
+// The headless widget set: window list, event queue and virtual clock.
+#include "HeadlessWidgetSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+THeadlessWidgetSet::THeadlessWidgetSet() { PreviousGate = SetResourceGate(&Gate); }
+
+THeadlessWidgetSet::~THeadlessWidgetSet() {
+  // Only our own gate is taken out: a newer widget set may have installed its own.
+  TResourceGate* Current = SetResourceGate(PreviousGate);
+  if (Current != &Gate) SetResourceGate(Current);
+}
+
+static void CheckSize(std::int32_t Width, std::int32_t Height) {
+  if (Width < 0 || Height < 0 ||
+      std::int64_t(Width) * Height > THeadlessWidgetSet::MaxPixels)
+    throw std::invalid_argument("headless window: bad client size " + std::to_string(Width) +
+                                " x " + std::to_string(Height));
+}
+
+std::unique_ptr<TNativeWindow> THeadlessWidgetSet::CreateWindow(const TWindowParams& Params,
+                                                                TWindowEventSink& Sink) {
+  CheckSize(Params.ClientWidth, Params.ClientHeight);
+  std::unique_ptr<THeadlessWindow> W(new THeadlessWindow(*this, Params, Sink, NextId++));
+  LiveWindows.push_back(W.get());
+  return W;
+}
+
+void THeadlessWidgetSet::Forget(const THeadlessWindow& Window) {
+  std::erase(LiveWindows, &Window);
+  std::erase_if(Queue, [&](const TQueued& Q) { return Q.WindowId == Window.Id; });
+}
+
+THeadlessWindow& THeadlessWidgetSet::Window(const TNativeWindow& Window) const {
+  for (THeadlessWindow* W : LiveWindows)
+    if (W == &Window) return *W;
+  throw std::invalid_argument("not a live window of this headless widget set");
+}
+
+void THeadlessWidgetSet::AdvanceClock(TMonoTime By) {
+  if (By < TMonoTime::zero()) throw std::invalid_argument("the virtual clock only moves forward");
+  Clock = By > TMonoTime::max() - Clock ? TMonoTime::max() : Clock + By;
+}
+
+void THeadlessWidgetSet::AdvanceClockTo(TMonoTime Time) { Clock = std::max(Clock, Time); }
+
+void THeadlessWidgetSet::WaitEvents(std::optional<TMonoTime> Deadline) {
+  if (Queue.empty() && !Deadline && OnIdle) OnIdle();
+  if (Queue.empty()) {
+    if (Deadline) AdvanceClockTo(*Deadline);
+    return;
+  }
+  // One at a time from the front: a sink may run a nested loop that takes the rest.
+  while (!Queue.empty()) {
+    const TQueued Q = Queue.front();
+    Queue.pop_front();
+    Deliver(Q.WindowId, Q.Event);
+  }
+}
+
+void THeadlessWidgetSet::Deliver(std::uint64_t WindowId, const TWindowEvent& Event) {
+  const auto It = std::find_if(LiveWindows.begin(), LiveWindows.end(),
+                               [&](const THeadlessWindow* W) { return W->Id == WindowId; });
+  if (It == LiveWindows.end()) return;
+  THeadlessWindow& W = **It;
+  if (Event.Kind == TWindowEvent::TKind::Resize) W.Reallocate(Event.Width, Event.Height);
+  if (Event.Kind == TWindowEvent::TKind::Expose) W.LoseScreen(Event.Area);
+  W.Sink.WindowEvent(Event);
+}
+
+void THeadlessWidgetSet::Post(const TNativeWindow& Window, const TWindowEvent& Event) {
+  if (Event.Kind == TWindowEvent::TKind::Resize) CheckSize(Event.Width, Event.Height);
+  Queue.push_back({this->Window(Window).Id, Event});
+}
+
+using TKind = TWindowEvent::TKind;
+
+static TWindowEvent MouseEvent(TKind Kind, std::int32_t X, std::int32_t Y, TMouseButton Button) {
+  TWindowEvent E;
+  E.Kind = Kind;
+  E.X = X;
+  E.Y = Y;
+  E.Button = Button;
+  return E;
+}
+
+static TWindowEvent KeyEvent(TKind Kind, TKey Key) {
+  TWindowEvent E;
+  E.Kind = Kind;
+  E.Key = Key;
+  return E;
+}
+
+static TWindowEvent PlainEvent(TKind Kind) {
+  TWindowEvent E;
+  E.Kind = Kind;
+  return E;
+}
+
+void THeadlessWidgetSet::MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                                   TMouseButton Button) {
+  Post(W, MouseEvent(TKind::MouseDown, X, Y, Button));
+}
+
+void THeadlessWidgetSet::MouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                                 TMouseButton Button) {
+  Post(W, MouseEvent(TKind::MouseUp, X, Y, Button));
+}
+
+void THeadlessWidgetSet::MouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+  Post(W, MouseEvent(TKind::MouseMove, X, Y, TMouseButton::Left));
+}
+
+void THeadlessWidgetSet::MouseLeave(const TNativeWindow& W) { Post(W, PlainEvent(TKind::MouseLeave)); }
+void THeadlessWidgetSet::KeyDown(const TNativeWindow& W, TKey Key) { Post(W, KeyEvent(TKind::KeyDown, Key)); }
+void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) { Post(W, KeyEvent(TKind::KeyUp, Key)); }
+void THeadlessWidgetSet::FocusIn(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusIn)); }
+void THeadlessWidgetSet::FocusOut(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusOut)); }
+void THeadlessWidgetSet::CloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }
+
+void THeadlessWidgetSet::Expose(const TNativeWindow& W, const TRect& Area) {
+  TWindowEvent E = PlainEvent(TKind::Expose);
+  E.Area = Area;
+  Post(W, E);
+}
+
+void THeadlessWidgetSet::Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height) {
+  TWindowEvent E = PlainEvent(TKind::Resize);
+  E.Width = Width;
+  E.Height = Height;
+  Post(W, E);
+}

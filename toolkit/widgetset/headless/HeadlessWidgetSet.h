@@ -1,0 +1,89 @@
+#pragma once
+// A widget set without a window system, for tests and snapshot tools: windows
+// over in-memory framebuffers, a virtual clock, injected input and a fault gate.
+//
+// Time stands still until someone moves it: WaitEvents delivers the injected
+// events queued so far; with none queued it moves the clock to the deadline at
+// once instead of sleeping; with none queued and no deadline it calls OnIdle (if
+// set) and returns at once without waiting.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "HeadlessFaultGate.h"
+#include "HeadlessWindow.h"
+#include "toolkit/widgetset/WidgetSet.h"
+
+class THeadlessWidgetSet final : public TWidgetSet {
+ public:
+  // Installs its fault gate as the process's resource gate until destroyed.
+  THeadlessWidgetSet();
+  ~THeadlessWidgetSet() override;
+  THeadlessWidgetSet(const THeadlessWidgetSet&) = delete;
+  THeadlessWidgetSet& operator=(const THeadlessWidgetSet&) = delete;
+
+  // Throws std::invalid_argument for a negative or too large client size.
+  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+                                              TWindowEventSink& Sink) override;
+  TMonoTime Now() override { return Clock; }
+  void WaitEvents(std::optional<TMonoTime> Deadline) override;
+
+  // The virtual clock starts at 0 and only moves forward (saturating at its maximum).
+  void AdvanceClock(TMonoTime By);
+  void AdvanceClockTo(TMonoTime Time);
+
+  // Live windows in creation order.
+  const std::vector<THeadlessWindow*>& Windows() const { return LiveWindows; }
+  // The headless window behind Window; throws std::invalid_argument if it is not one of ours.
+  THeadlessWindow& Window(const TNativeWindow& Window) const;
+
+  // Queues an event for Window; delivered in order by WaitEvents. A Resize
+  // reallocates the framebuffer when it is delivered, keeping the pixels that
+  // still fit; an Expose makes the screen lose Area when it is delivered.
+  void Post(const TNativeWindow& Window, const TWindowEvent& Event);
+  void MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                 TMouseButton Button = TMouseButton::Left);
+  void MouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+               TMouseButton Button = TMouseButton::Left);
+  void MouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void MouseLeave(const TNativeWindow& W);
+  void KeyDown(const TNativeWindow& W, TKey Key);
+  void KeyUp(const TNativeWindow& W, TKey Key);
+  void FocusIn(const TNativeWindow& W);
+  void FocusOut(const TNativeWindow& W);
+  void CloseRequest(const TNativeWindow& W);
+  void Expose(const TNativeWindow& W, const TRect& Area);
+  // Throws std::invalid_argument for a negative or too large size.
+  void Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
+  bool HasPendingEvents() const { return !Queue.empty(); }
+
+  // Called when WaitEvents has nothing to deliver and no deadline to move to,
+  // i.e. where a real widget set would sleep until input arrives. It may post
+  // events (they are delivered at once) or throw to fail a test loudly.
+  std::function<void()> OnIdle;
+
+  THeadlessFaultGate& Faults() { return Gate; }
+
+  // Largest client area, in pixels, a window may have.
+  static constexpr std::int64_t MaxPixels = std::int64_t(1) << 26;
+
+ private:
+  friend class THeadlessWindow;
+  void Forget(const THeadlessWindow& Window);
+  void Deliver(std::uint64_t WindowId, const TWindowEvent& Event);
+
+  struct TQueued {
+    std::uint64_t WindowId;
+    TWindowEvent Event;
+  };
+  TMonoTime Clock{0};
+  std::uint64_t NextId = 1;
+  std::vector<THeadlessWindow*> LiveWindows;
+  std::deque<TQueued> Queue;
+  THeadlessFaultGate Gate;
+  TResourceGate* PreviousGate = nullptr;
+};

@@ -1,0 +1,60 @@
+// Framebuffer, screen image and presenting of a headless window.
+#include "HeadlessWindow.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "HeadlessWidgetSet.h"
+
+THeadlessWindow::THeadlessWindow(THeadlessWidgetSet& Owner, const TWindowParams& Params,
+                                 TWindowEventSink& Sink, std::uint64_t Id)
+    : WidgetSet(Owner), WindowParams(Params), Sink(Sink), Id(Id) {
+  WindowParams.Icon.clear();
+  for (const TIconImage& I : Params.Icon) WindowParams.Icon.push_back({I.Size, nullptr});
+  Reallocate(Params.ClientWidth, Params.ClientHeight);
+}
+
+THeadlessWindow::~THeadlessWindow() { WidgetSet.Forget(*this); }
+
+static TPixelSurface Resized(std::vector<TPixel>& Memory, const TPixelSurface& Old,
+                             std::int32_t Width, std::int32_t Height) {
+  std::vector<TPixel> New(std::size_t(Width) * std::size_t(Height), ColorToPixel(clUnpainted));
+  const TPixelSurface View{New.data(), Width, Height, Width};
+  const std::int32_t KeptWidth = std::min(Width, Old.Width);
+  for (std::int32_t Y = 0; Y < std::min(Height, Old.Height); ++Y)
+    std::copy_n(Old.Row(Y), KeptWidth, View.Row(Y));
+  Memory = std::move(New);  // frees the old pixels: a stale view is caught by the sanitizer
+  return View;
+}
+
+void THeadlessWindow::Reallocate(std::int32_t Width, std::int32_t Height) {
+  Frame = Resized(FrameMemory, Frame, Width, Height);
+  ScreenView = Resized(ScreenMemory, ScreenView, Width, Height);
+}
+
+void THeadlessWindow::Present(const TRect& Area) {
+  const TRect R = IntersectRect(Area.Normalized(), Frame.Bounds());
+  ++Presents;
+  LastArea = R;
+  for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y)
+    std::copy_n(Frame.Row(Y) + R.Left, R.Width(), ScreenView.Row(Y) + R.Left);
+}
+
+void THeadlessWindow::LoseScreen(const TRect& Area) {
+  const TRect R = IntersectRect(Area.Normalized(), ScreenView.Bounds());
+  for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y)
+    std::fill_n(ScreenView.Row(Y) + R.Left, R.Width(), ColorToPixel(clUnpainted));
+}
+
+static TColor PixelAt(const TPixelSurface& S, std::int32_t X, std::int32_t Y) {
+  if (!S.Bounds().Contains(X, Y))
+    throw std::out_of_range("headless window: pixel (" + std::to_string(X) + ", " +
+                            std::to_string(Y) + ") lies outside the client area");
+  return PixelToColor(S.Row(Y)[X]);
+}
+
+TColor THeadlessWindow::Pixel(std::int32_t X, std::int32_t Y) const { return PixelAt(ScreenView, X, Y); }
+
+TColor THeadlessWindow::FramebufferPixel(std::int32_t X, std::int32_t Y) const {
+  return PixelAt(Frame, X, Y);
+}

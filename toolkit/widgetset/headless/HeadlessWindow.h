@@ -1,0 +1,61 @@
+#pragma once
+// A window of the headless widget set: an in-memory framebuffer the controls
+// draw into, and a screen image that shows what was last presented.
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/widgetset/WidgetSet.h"
+
+class THeadlessWidgetSet;
+
+// Screen and framebuffer pixels nobody has painted yet: on creation, in an area
+// lost by Expose (screen only) and in the part a Resize adds. A colour no control
+// uses, so a test sees at once where painting or presenting was missed.
+inline constexpr TColor clUnpainted = 0x00FF00FF;
+
+class THeadlessWindow final : public TNativeWindow {
+ public:
+  ~THeadlessWindow() override;
+  THeadlessWindow(const THeadlessWindow&) = delete;
+  THeadlessWindow& operator=(const THeadlessWindow&) = delete;
+
+  const TPixelSurface& Framebuffer() override { return Frame; }
+  void Show() override { IsShown = true; }
+  // Copies Area of the framebuffer (clipped to the client area) to the screen.
+  void Present(const TRect& Area) override;
+
+  // As passed to CreateWindow; the icon's pixels are the caller's and not kept.
+  const TWindowParams& Params() const { return WindowParams; }
+  bool Shown() const { return IsShown; }
+  std::int32_t ClientWidth() const { return Frame.Width; }
+  std::int32_t ClientHeight() const { return Frame.Height; }
+  std::int64_t PresentCount() const { return Presents; }
+  // The clipped area of the last Present (empty before the first).
+  const TRect& LastPresented() const { return LastArea; }
+
+  // What the window shows, in client coordinates.
+  const TPixelSurface& Screen() const { return ScreenView; }
+  // The colour the window shows at (X, Y); throws std::out_of_range off the client area.
+  TColor Pixel(std::int32_t X, std::int32_t Y) const;
+  // The colour the controls left in the framebuffer at (X, Y); same range rule.
+  TColor FramebufferPixel(std::int32_t X, std::int32_t Y) const;
+
+ private:
+  friend class THeadlessWidgetSet;
+  THeadlessWindow(THeadlessWidgetSet& Owner, const TWindowParams& Params, TWindowEventSink& Sink,
+                  std::uint64_t Id);
+  // New memory of the given size; pixels that still fit are kept, the rest are unpainted.
+  void Reallocate(std::int32_t Width, std::int32_t Height);
+  void LoseScreen(const TRect& Area);
+
+  THeadlessWidgetSet& WidgetSet;
+  TWindowParams WindowParams;
+  TWindowEventSink& Sink;
+  std::uint64_t Id;
+  bool IsShown = false;
+  std::int64_t Presents = 0;
+  TRect LastArea;
+  std::vector<TPixel> FrameMemory, ScreenMemory;
+  TPixelSurface Frame, ScreenView;
+};
