@@ -21,10 +21,12 @@ export DISPLAY=":$(cat "$work/display")"
 sky_pid=$!
 win=""
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+  win=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.05
 done
 [ -n "$win" ] || { echo "the program's window did not appear" >&2; exit 1; }
+# Mapped is not yet drawn: give the first expose a moment to be served.
+sleep 0.3
 
 # The button's centre, in client coordinates of the layout.
 xdotool mousemove --window "$win" 52 436 click 1

@@ -1,0 +1,20 @@
+// Program entry: the X11 widget set, the main window from its layout, the loop.
+#include <iostream>
+
+#include "shell/AppIcon.h"
+#include "shell/Form1.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/widgetset/x11/X11WidgetSet.h"
+
+int main() {
+  try {
+    Application->Initialize(CreateX11WidgetSet());
+    Application->SetIcon(AppIconImages());
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (const Exception& E) {
+    std::cerr << E.Message() << '\n';
+    return 1;
+  }
+  return Application->ExitCode();
+}
