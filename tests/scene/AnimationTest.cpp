@@ -1,0 +1,88 @@
+// The tick: where the cloud is drawn, that the band is wiped completely each
+// time, and that a tick allocates nothing.
+#include <vector>
+
+#include "SceneFixture.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/GoldenImage.h"
+#include "toolkit/graphics/Bitmap.h"
+
+namespace {
+
+std::vector<std::int32_t> Range(std::int32_t From, std::int32_t To) {
+  std::vector<std::int32_t> R;
+  for (std::int32_t X = From; X <= To; ++X) R.push_back(X);
+  return R;
+}
+
+class TAnimationTest : public TSceneTest {
+ protected:
+  // The positions Count ticks draw at: each tick draws at CloudX as it finds it.
+  std::vector<std::int32_t> DrawnPositions(int Count) {
+    std::vector<std::int32_t> Positions;
+    for (int I = 0; I < Count; ++I) {
+      Positions.push_back(Form1->CloudX);
+      Tick();
+    }
+    return Positions;
+  }
+};
+
+TEST_F(TAnimationTest, PositionsRunZeroTo597ThenMinus100To597Repeatedly) {
+  Press();
+  std::vector<std::int32_t> Expected = Range(0, 597);
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (std::int32_t X : Range(-100, 597)) Expected.push_back(X);
+  ASSERT_EQ(Expected.size(), 598u + 2 * 698u);
+  EXPECT_EQ(DrawnPositions(int(Expected.size())), Expected);
+}
+
+TEST_F(TAnimationTest, PressBetweenTwoTicksRestartsAtZero) {
+  Press();
+  Tick(700);  // into the second pass
+  Press();
+  EXPECT_EQ(DrawnPositions(3), Range(0, 2));
+}
+
+TEST_F(TAnimationTest, MidFlightPictureMatchesGolden) {
+  Press();
+  Tick(120);
+  EXPECT_TRUE(MatchesGolden(PaintBoxScreen(), std::string(SKY_GOLDEN_DIR) + "/tick-120.png"));
+}
+
+// After every tick of two passes the band shows the saved background with just
+// the current cloud on it (no trail), and the rows around it keep the scene.
+TEST_F(TAnimationTest, EveryTickWipesThePreviousCloudCompletely) {
+  Press();
+  const TPicture Scene = Keep(PaintBoxScreen());
+  TBitmap Model;
+  Model.SetSize(Scene.View.Width, Scene.View.Height);
+  const TRect Whole{0, 0, Scene.View.Width, Scene.View.Height};
+  for (int I = 0; I < 598 + 698; ++I) {
+    const std::int32_t X = Form1->CloudX;
+    Tick();
+    TCanvas& C = Model.Canvas();
+    // The model: the scene as painted, and the cloud figure at X drawn on it.
+    for (std::int32_t Y = 0; Y < Whole.Bottom; ++Y)
+      std::copy_n(Scene.View.Row(Y), Scene.View.Width, C.Surface().Row(Y));
+    C.Pen.Style = psClear;
+    C.Brush.Color = clWhite;
+    C.Ellipse(X, 50, X + 80, 90);
+    C.Ellipse(X + 30, 60, X + 120, 100);
+    C.Ellipse(X + 40, 40, X + 150, 85);
+    ASSERT_TRUE(RowsEqual(PaintBoxScreen(), C.Surface(), 0, Whole.Bottom)) << "after the tick that drew at " << X;
+  }
+}
+
+TEST_F(TAnimationTest, TheTickAllocatesNothing) {
+  Press();
+  Tick(3);
+  const std::size_t Before = AllocationCount();
+  Form1->Timer1Timer(Form1->Timer1);
+  EXPECT_EQ(AllocationCount(), Before) << "in the handler";
+  const std::size_t BeforeLoop = AllocationCount();
+  Tick(50);
+  EXPECT_EQ(AllocationCount(), BeforeLoop) << "in 50 turns of the loop";
+}
+
+}  // namespace

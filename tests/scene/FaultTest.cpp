@@ -1,0 +1,106 @@
+// Platform errors on the scene's roads: the error box with its exact text, the
+// steps after the failing one not run, and the program going on after OK.
+#include <optional>
+#include <string>
+
+#include "SceneFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "toolkit/controls/ErrorBox.h"
+
+namespace {
+
+struct TSeenBox {
+  std::string Caption;
+  std::string Text;
+};
+
+class TFaultTest : public TSceneTest {
+ protected:
+  void SetUp() override {
+    TSceneTest::SetUp();
+    Driver.OnErrorBox([this](TErrorBox& Box) {
+      Seen = TSeenBox{Box.Caption(), Box.Text()};
+      if (AnswerCancel)
+        Driver.PostClick(Box.CancelButton());
+      else
+        Driver.PostClick(Box.OkButton());
+    });
+  }
+  static std::string Expected(const std::string& Message) {
+    return Message + ".\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+  }
+
+  std::optional<TSeenBox> Seen;
+  bool AnswerCancel = false;
+};
+
+TEST_F(TFaultTest, NoWindowContextAtThePressStopsBeforeTheSky) {
+  Driver.Faults().RefuseNth(TPlatformResource::WindowContext, 1);
+  Press();
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Seen->Caption, "test_scene");
+  EXPECT_EQ(Seen->Text, Expected("Error creating device context for PaintBox1.TPaintBox"));
+  EXPECT_EQ(Form1->CloudY, 50);
+  EXPECT_EQ(Form1->Timer1->Interval(), TickInterval);
+  EXPECT_EQ(Form1->BackgroundStore, nullptr);
+  EXPECT_FALSE(Form1->Timer1->Enabled());
+  EXPECT_EQ(PaintBoxPixel(300, 200), clBtnFace);
+
+  Press();  // OK went back to the loop: the next press paints the whole scene
+  EXPECT_TRUE(MatchesGolden(PaintBoxScreen(), std::string(SKY_GOLDEN_DIR) + "/first-press.png"));
+  EXPECT_TRUE(Form1->Timer1->Enabled());
+}
+
+TEST_F(TFaultTest, NoStoreContextFailsAtTheFirstCopyIntoIt) {
+  Driver.Faults().RefuseNth(TPlatformResource::BitmapContext, 1);
+  Press();
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Seen->Text, Expected("Canvas does not allow drawing"));
+  ASSERT_NE(Form1->BackgroundStore, nullptr);
+  EXPECT_EQ(Form1->BandRect, Rect(0, 40, 597, 140));
+  EXPECT_FALSE(Form1->Timer1->Enabled());
+  EXPECT_EQ(PaintBoxPixel(300, 200), clBlue);
+
+  Seen.reset();
+  Press();
+  EXPECT_FALSE(Seen);
+  EXPECT_TRUE(RowsEqual(Form1->BackgroundStore->Canvas().Surface(), PaintBoxScreen(), 40, 100));
+  EXPECT_TRUE(Form1->Timer1->Enabled());
+}
+
+TEST_F(TFaultTest, NoTimerLeavesItDisabledAndTheNextPressStartsIt) {
+  Driver.Faults().RefuseNth(TPlatformResource::SystemTimer, 1);
+  Press();
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Seen->Text, Expected("No timers available"));
+  EXPECT_FALSE(Form1->Timer1->Enabled());
+  Tick(10);
+  EXPECT_EQ(Form1->CloudX, 0);
+
+  Press();
+  Tick(10);
+  EXPECT_EQ(Form1->CloudX, 10);
+}
+
+TEST_F(TFaultTest, NoWindowContextAtATickSkipsThatTickOnly) {
+  Press();
+  Tick(5);
+  Driver.Faults().RefuseNth(TPlatformResource::WindowContext, 1);
+  Tick();
+  ASSERT_TRUE(Seen);
+  EXPECT_EQ(Seen->Text, Expected("Error creating device context for PaintBox1.TPaintBox"));
+  EXPECT_EQ(Form1->CloudX, 5);
+  Tick(3);
+  EXPECT_EQ(Form1->CloudX, 8);
+}
+
+TEST_F(TFaultTest, CancelEndsTheProgramWithExitCodeOne) {
+  AnswerCancel = true;
+  Driver.Faults().RefuseNth(TPlatformResource::BitmapContext, 1);
+  Press();
+  ASSERT_TRUE(Seen);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Application->ExitCode(), 1);
+}
+
+}  // namespace
