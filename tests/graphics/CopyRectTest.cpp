@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -157,6 +158,41 @@ TEST_P(CopyRectOverlap, ReadsEverySourcePixelBeforeOverwritingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRectOverlap, ::testing::ValuesIn(OverlapCases),
                          [](const auto& Info) { return CaseName(Info.param.Name); });
+
+std::vector<TPixel> SnapshotOf(const TPixelSurface& S) {
+  std::vector<TPixel> Result;
+  for (std::int32_t Y = 0; Y < S.Height; ++Y) Result.insert(Result.end(), S.Row(Y), S.Row(Y) + S.Width);
+  return Result;
+}
+
+// Bitmaps of equal width have adjacent rows on both sides, so whole-width copies
+// between them, or within one, move as one block.
+TEST(CopyRect, WholeRowsBetweenAndWithinBitmapsOfOneWidth) {
+  const TCopyCase Cases[] = {
+      {"between, down past the bottom", {0, 2, 5, 7}, {0, 0, 5, 5}},
+      {"between, from above the top", {0, 0, 5, 4}, {0, -2, 5, 2}},
+      {"within, down", {0, 1, 5, 4}, {0, 0, 5, 3}},
+      {"within, up", {0, 0, 5, 3}, {0, 1, 5, 4}},
+      {"within, part of the width", {1, 1, 5, 4}, {0, 0, 4, 3}},
+  };
+  for (const TCopyCase& C : Cases) {
+    TBitmap A, B;
+    A.SetSize(5, 4);
+    B.SetSize(5, 6);
+    const TPixelSurface& PA = A.Canvas().Surface();
+    for (std::int32_t Y = 0; Y < 4; ++Y)
+      for (std::int32_t X = 0; X < 5; ++X) PA.Row(Y)[X] = TTestSurface::Pattern(X, Y);
+    const bool Within = std::string(C.Name).starts_with("within");
+    TBitmap& Dest = Within ? A : B;
+    const TPixelSurface& PD = Dest.Canvas().Surface();
+    TRect Changed;
+    const auto Expected = ExpectedCopy(SnapshotOf(PD), PD, SnapshotOf(PA), PA, C.Dest, C.Source, Changed);
+
+    Dest.Canvas().CopyRect(C.Dest, &A.Canvas(), C.Source);
+
+    EXPECT_EQ(SnapshotOf(PD), Expected) << C.Name;
+  }
+}
 
 TEST(CopyRect, NullSourceOrEmptyRectangleDoesNothingAtAll) {
   TTestSurface Source(8, 6), Dest(10, 7);

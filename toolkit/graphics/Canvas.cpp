@@ -296,8 +296,12 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     // Row order as memmove's: a destination after its source in memory is copied from the end.
     TPixel* To = D.Row(Area.Top) + Area.Left;
     const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
-    const std::size_t Bytes = std::size_t(Area.Width()) * sizeof(TPixel);
-    const std::int64_t Rows = Area.Height();
+    std::size_t Bytes = std::size_t(Area.Width()) * sizeof(TPixel);
+    std::int64_t Rows = Area.Height();
+    if (Area.Width() == D.Stride && D.Stride == S.Stride) {  // whole rows, adjacent on both: one block
+      Bytes *= std::size_t(Rows);
+      Rows = 1;
+    }
     if (std::less<const TPixel*>()(From, To)) {
       for (std::int64_t Y = Rows - 1; Y >= 0; --Y)
         std::memmove(To + Y * D.Stride, From + Y * S.Stride, Bytes);

@@ -1,0 +1,135 @@
+// Raster cost of one animation tick, measured against a plain memcpy of the band.
+//   bench_raster [--benchmark_repetitions=N ...]
+// Prints the usual table, then the ratios of the band restore and the whole tick
+// to the memcpy baseline (goals: at most 1.2 and 1.5).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "toolkit/graphics/Bitmap.h"
+
+namespace {
+
+constexpr std::int32_t AreaWidth = 597, AreaHeight = 400, StoreHeight = 100;
+const TRect Band{0, 40, AreaWidth, 140};  // the band at CloudY 50
+constexpr std::size_t BandBytes = std::size_t(AreaWidth) * StoreHeight * sizeof(TPixel);
+
+// The drawing area and the background store as the start command leaves them.
+struct TScene {
+  TBitmap View, Store;
+  TScene() {
+    View.SetSize(AreaWidth, AreaHeight);
+    Store.SetSize(AreaWidth, StoreHeight);
+    TCanvas& C = View.Canvas();
+    C.Brush.Color = clBlue;
+    C.Rectangle(0, 0, AreaWidth, AreaHeight);
+    Store.Canvas().CopyRect(Band, &C, Band);
+  }
+};
+
+void DrawCloud(TCanvas& C, std::int32_t X, std::int32_t Y) {
+  C.Pen.Style = psClear;
+  C.Brush.Color = clWhite;
+  C.Ellipse(X, Y, X + 80, Y + 40);
+  C.Ellipse(X + 30, Y + 10, X + 120, Y + 50);
+  C.Ellipse(X + 40, Y - 10, X + 150, Y + 35);
+}
+
+void MemcpyBaseline(benchmark::State& State) {
+  std::vector<TPixel> From(BandBytes / sizeof(TPixel), 0x0000FF), To(From.size());
+  for (auto _ : State) {
+    std::memcpy(To.data(), From.data(), BandBytes);
+    benchmark::DoNotOptimize(To.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(std::int64_t(State.iterations()) * std::int64_t(BandBytes));
+}
+BENCHMARK(MemcpyBaseline)->Unit(benchmark::kMicrosecond);
+
+// The tick's copy: the store holds 100 rows, so 60 of the band's rows are copied.
+void BandRestore(benchmark::State& State) {
+  TScene S;
+  for (auto _ : State) {
+    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), Band);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BandRestore)->Unit(benchmark::kMicrosecond);
+
+// All 100 rows of the store onto the band: the same bytes as the baseline.
+void FullBandCopy(benchmark::State& State) {
+  TScene S;
+  for (auto _ : State) {
+    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), {0, 0, AreaWidth, StoreHeight});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(FullBandCopy)->Unit(benchmark::kMicrosecond);
+
+// The moving cloud alone, to tell the ellipses' share of a tick.
+void CloudOnly(benchmark::State& State) {
+  TScene S;
+  for (auto _ : State) {
+    DrawCloud(S.View.Canvas(), 250, 50);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CloudOnly)->Unit(benchmark::kMicrosecond);
+
+// One tick's raster work: band restore and the moving cloud at x 250.
+void TickRaster(benchmark::State& State) {
+  TScene S;
+  for (auto _ : State) {
+    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), Band);
+    DrawCloud(S.View.Canvas(), 250, 50);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(TickRaster)->Unit(benchmark::kMicrosecond);
+
+// Shows the table as usual and keeps each benchmark's time (the median when repeated).
+class TRatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs) {
+      const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+      if (R.error_occurred || (R.run_type == Run::RT_Aggregate && !Median)) continue;
+      if (Median || !HasMedian[R.run_name.function_name])
+        Times[R.run_name.function_name] = R.GetAdjustedRealTime();
+      if (Median) HasMedian[R.run_name.function_name] = true;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto Base = Times.find("MemcpyBaseline");
+    if (Base == Times.end() || Base->second <= 0) return;
+    std::printf("\nRatios to one memcpy of %zu bytes (%.2f us):\n", BandBytes, Base->second);
+    const std::pair<const char*, const char*> Lines[] = {
+        {"BandRestore", "goal <= 1.2"}, {"FullBandCopy", "same bytes"},
+        {"CloudOnly", "three ellipses"}, {"TickRaster", "goal <= 1.5"}};
+    for (const auto& [Name, Note] : Lines) {
+      const auto It = Times.find(Name);
+      if (It != Times.end()) std::printf("  %-13s %5.2f  (%s)\n", Name, It->second / Base->second, Note);
+    }
+  }
+
+ private:
+  std::map<std::string, double> Times;
+  std::map<std::string, bool> HasMedian;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}
