@@ -60,27 +60,27 @@ TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int3
 // it goes away with the last process using it however this one ends.
 bool TX11Framebuffer::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height) {
   if (!C.ShmAvailable) return false;
-  XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, &B.ShmInfo,
+  XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, B.ShmInfo.get(),
                               unsigned(Width), unsigned(Height));
   if (!I) return false;
   const std::size_t Bytes = std::size_t(I->bytes_per_line) * std::size_t(I->height);
-  B.ShmInfo.shmid = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
-  if (B.ShmInfo.shmid < 0) {
+  B.ShmInfo->shmid = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
+  if (B.ShmInfo->shmid < 0) {
     XDestroyImage(I);
     return false;
   }
-  void* Address = shmat(B.ShmInfo.shmid, nullptr, 0);
+  void* Address = shmat(B.ShmInfo->shmid, nullptr, 0);
   if (Address == reinterpret_cast<void*>(-1)) {
-    shmctl(B.ShmInfo.shmid, IPC_RMID, nullptr);
+    shmctl(B.ShmInfo->shmid, IPC_RMID, nullptr);
     XDestroyImage(I);
     return false;
   }
-  B.ShmInfo.shmaddr = I->data = static_cast<char*>(Address);
-  B.ShmInfo.readOnly = True;
+  B.ShmInfo->shmaddr = I->data = static_cast<char*>(Address);
+  B.ShmInfo->readOnly = True;
   BeginErrorTrap(C.Dpy);
-  XShmAttach(C.Dpy, &B.ShmInfo);
+  XShmAttach(C.Dpy, B.ShmInfo.get());
   const int Error = EndErrorTrap(C.Dpy);
-  shmctl(B.ShmInfo.shmid, IPC_RMID, nullptr);
+  shmctl(B.ShmInfo->shmid, IPC_RMID, nullptr);
   if (Error != 0) {
     // The server cannot reach our memory (another host or namespace): stop trying.
     C.ShmAvailable = false;
@@ -113,8 +113,8 @@ void TX11Framebuffer::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t
 void TX11Framebuffer::Release(TBuffer& B) {
   if (!B.Image) return;
   if (B.Shm) {
-    XShmDetach(C.Dpy, &B.ShmInfo);
-    shmdt(B.ShmInfo.shmaddr);
+    XShmDetach(C.Dpy, B.ShmInfo.get());
+    shmdt(B.ShmInfo->shmaddr);
   }
   B.Image->data = nullptr;  // the memory is ours, not Xlib's
   XDestroyImage(B.Image);

@@ -45,7 +45,8 @@ class TX11Framebuffer {
  private:
   struct TBuffer {
     XImage* Image = nullptr;  // in the server's format
-    XShmSegmentInfo ShmInfo{};
+    // Xlib keeps a pointer to it in the image, so it must not move.
+    std::unique_ptr<XShmSegmentInfo> ShmInfo = std::make_unique<XShmSegmentInfo>();
     bool Shm = false;
     std::unique_ptr<std::uint32_t[]> PlainData;  // the image's data when not shared
     std::unique_ptr<TPixel[]> Separate;          // our pixels when they need converting

@@ -71,6 +71,7 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams
   Gc = XCreateGC(C.Dpy, Win, GCGraphicsExposures, &G);
   SetProperties(Params);
   C.Windows.push_back(this);
+  XFlush(C.Dpy);
 }
 
 TX11Window::~TX11Window() {

@@ -1,0 +1,83 @@
+// The widget set's loop sleeps until an event or the deadline, without spinning.
+#include "X11Fixture.h"  // first: gtest before Xlib
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using TEventLoopTest = TX11Test;
+using namespace std::chrono_literals;
+
+TMonoTime CpuTime() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
+}
+
+TEST_F(TEventLoopTest, WithNothingToDoItSleepsUntilTheDeadline) {
+  OpenShown(Params(0, 0, 50, 50));
+  PumpFor(100);  // let the first events settle
+  Sink.Events.clear();
+  const TMonoTime Deadline = Set->Now() + 300ms;
+  const TMonoTime Cpu = CpuTime();
+  while (Set->Now() < Deadline) Set->WaitEvents(Deadline);
+  EXPECT_LT(CpuTime() - Cpu, 50ms) << "the loop spins instead of sleeping";
+  EXPECT_TRUE(Sink.Events.empty());
+}
+
+TEST_F(TEventLoopTest, WithoutDeadlineItSleepsUntilAnEventArrives) {
+  TX11Window& W = OpenShown(Params(0, 0, 50, 50));
+  PumpFor(100);
+  Sink.Events.clear();
+  const std::string Name = Server.Display();
+  const Window Target = W.Handle();
+  const pid_t Sender = fork();
+  if (Sender == 0) {  // another client, a moment later
+    std::this_thread::sleep_for(200ms);
+    ::Display* D = XOpenDisplay(Name.c_str());
+    if (!D) _exit(1);
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = Target;
+    E.xclient.message_type = XInternAtom(D, "WM_PROTOCOLS", False);
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = long(XInternAtom(D, "WM_DELETE_WINDOW", False));
+    XSendEvent(D, Target, False, NoEventMask, &E);
+    XSync(D, False);
+    _exit(0);
+  }
+  const TMonoTime Start = Set->Now();
+  const TMonoTime Cpu = CpuTime();
+  while (Sink.Events.empty()) Set->WaitEvents(std::nullopt);
+  EXPECT_LT(CpuTime() - Cpu, 50ms) << "the loop spins instead of sleeping";
+  EXPECT_GE(Set->Now() - Start, 150ms);
+  ASSERT_EQ(Sink.Events.size(), 1u);
+  EXPECT_EQ(Sink.Events[0].Kind, TWindowEvent::TKind::CloseRequest);
+  int WaitStatusValue = 0;
+  waitpid(Sender, &WaitStatusValue, 0);
+  EXPECT_TRUE(WIFEXITED(WaitStatusValue) && WEXITSTATUS(WaitStatusValue) == 0);
+}
+
+TEST_F(TEventLoopTest, PendingEventsAreDeliveredEvenPastTheDeadline) {
+  TX11Window& W = OpenShown(Params(0, 0, 50, 50));
+  PumpFor(100);
+  Sink.Events.clear();
+  SendProtocolMessage(W.Handle(), "WM_DELETE_WINDOW");
+  std::this_thread::sleep_for(50ms);
+  Set->WaitEvents(Set->Now() - 1s);
+  EXPECT_EQ(Sink.Count(TWindowEvent::TKind::CloseRequest), 1);
+}
+
+TEST_F(TEventLoopTest, NowIsMonotonicNanoseconds) {
+  timespec T{};
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  const TMonoTime Mono = std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
+  EXPECT_LT(std::chrono::abs(Set->Now() - Mono), 100ms);
+}
+
+}  // namespace

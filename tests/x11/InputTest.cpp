@@ -1,0 +1,187 @@
+// Input reaches the controls as window events: real mouse and keys through
+// XTest (xdotool), window-manager messages, and auto-repeat filtered away.
+#include "X11Fixture.h"  // first: gtest before Xlib
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using TInputTest = TX11Test;
+using TKind = TWindowEvent::TKind;
+
+std::vector<TWindowEvent> OfKinds(const std::vector<TWindowEvent>& Events, std::initializer_list<TKind> Kinds) {
+  std::vector<TWindowEvent> Out;
+  for (const TWindowEvent& E : Events)
+    if (std::find(Kinds.begin(), Kinds.end(), E.Kind) != Kinds.end()) Out.push_back(E);
+  return Out;
+}
+
+TEST_F(TInputTest, MouseClickArrivesAsDownAndUpAtClientCoordinates) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TX11Window& W = OpenShown(Params(100, 80, 200, 100));
+  const std::string Id = std::to_string(W.Handle());
+  ASSERT_TRUE(RunXdotool({"mousemove", "--window", Id, "10", "20", "click", "1"}));
+  ASSERT_TRUE(RunXdotool({"mousemove", "--window", Id, "150", "70", "click", "3"}));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::MouseUp) == 2; }));
+  std::vector<TWindowEvent> Buttons = OfKinds(Sink.Events, {TKind::MouseDown, TKind::MouseUp});
+  ASSERT_EQ(Buttons.size(), 4u);
+  const struct {
+    TKind Kind;
+    TMouseButton Button;
+    int X, Y;
+  } Expected[] = {{TKind::MouseDown, TMouseButton::Left, 10, 20},
+                  {TKind::MouseUp, TMouseButton::Left, 10, 20},
+                  {TKind::MouseDown, TMouseButton::Right, 150, 70},
+                  {TKind::MouseUp, TMouseButton::Right, 150, 70}};
+  for (std::size_t I = 0; I < Buttons.size(); ++I) {
+    EXPECT_EQ(Buttons[I].Kind, Expected[I].Kind) << I;
+    EXPECT_EQ(Buttons[I].Button, Expected[I].Button) << I;
+    EXPECT_EQ(std::make_pair(Buttons[I].X, Buttons[I].Y), std::make_pair(Expected[I].X, Expected[I].Y)) << I;
+  }
+  EXPECT_GT(Sink.Count(TKind::MouseMove), 0);
+
+  ASSERT_TRUE(RunXdotool({"mousemove", "500", "500"}));
+  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(TKind::MouseLeave) > 0; }));
+}
+
+TEST_F(TInputTest, KeysMapToTheirNamesAndFocusIsReported) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TX11Window& W = OpenShown(Params(100, 80, 200, 100));
+  XSetInputFocus(Probe, W.Handle(), RevertToParent, CurrentTime);
+  XSync(Probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusIn) > 0; }));
+  const std::pair<const char*, TKey> Keys[] = {
+      {"space", TKey::Space}, {"Return", TKey::Return}, {"KP_Enter", TKey::Return},
+      {"Escape", TKey::Escape}, {"Tab", TKey::Tab},      {"Left", TKey::Left},
+      {"Right", TKey::Right},  {"a", TKey::Other}};
+  std::vector<std::string> Args = {"key"};
+  for (const auto& K : Keys) Args.push_back(K.first);
+  ASSERT_TRUE(RunXdotool(Args));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::KeyUp) == int(std::size(Keys)); }));
+  std::vector<TWindowEvent> KeyEvents = OfKinds(Sink.Events, {TKind::KeyDown, TKind::KeyUp});
+  ASSERT_EQ(KeyEvents.size(), 2 * std::size(Keys));
+  for (std::size_t I = 0; I < std::size(Keys); ++I) {
+    EXPECT_EQ(KeyEvents[2 * I].Kind, TKind::KeyDown) << Keys[I].first;
+    EXPECT_EQ(KeyEvents[2 * I].Key, Keys[I].second) << Keys[I].first;
+    EXPECT_EQ(KeyEvents[2 * I + 1].Kind, TKind::KeyUp) << Keys[I].first;
+    EXPECT_EQ(KeyEvents[2 * I + 1].Key, Keys[I].second) << Keys[I].first;
+  }
+
+  XSetInputFocus(Probe, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(Probe, False);
+  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusOut) > 0; }));
+}
+
+// Key events as a server sends them; only the first press and the last
+// release of a held key reach the controls.
+struct TKeyStep {
+  enum { Press, Release, LoseFocus } What;
+  unsigned long Time;
+};
+
+struct TRepeatCase {
+  const char* Name;
+  std::vector<TKeyStep> Steps;
+  int Downs, Ups;
+};
+
+const TRepeatCase RepeatCases[] = {
+    {"RepeatAsReleasePressPairs",  // a server without detectable auto-repeat
+     {{TKeyStep::Press, 100}, {TKeyStep::Release, 200}, {TKeyStep::Press, 200},
+      {TKeyStep::Release, 230}, {TKeyStep::Press, 230}, {TKeyStep::Release, 400}},
+     1, 1},
+    {"RepeatAsPresses",  // detectable auto-repeat
+     {{TKeyStep::Press, 100}, {TKeyStep::Press, 130}, {TKeyStep::Press, 160}, {TKeyStep::Release, 400}},
+     1, 1},
+    {"TwoSeparatePresses",
+     {{TKeyStep::Press, 100}, {TKeyStep::Release, 150}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
+     2, 2},
+    {"PressAfterLosingFocusIsNew",  // the release went to another window
+     {{TKeyStep::Press, 100}, {TKeyStep::LoseFocus, 0}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
+     2, 1},
+    {"ReleaseWithoutPressIsDropped", {{TKeyStep::Release, 100}}, 0, 0},
+};
+
+TEST_F(TInputTest, AutoRepeatNeverReachesTheControls) {
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  const unsigned Space = XKeysymToKeycode(Probe, XK_space);
+  for (const TRepeatCase& C : RepeatCases) {
+    SCOPED_TRACE(C.Name);
+    Sink.Events.clear();
+    for (const TKeyStep& Step : C.Steps) {
+      XEvent E{};
+      if (Step.What == TKeyStep::LoseFocus) {
+        E.xfocus.type = FocusOut;
+        E.xfocus.window = W.Handle();
+        E.xfocus.mode = NotifyNormal;
+        E.xfocus.detail = NotifyNonlinear;
+        XSendEvent(Probe, W.Handle(), False, FocusChangeMask, &E);
+        continue;
+      }
+      E.xkey.type = Step.What == TKeyStep::Press ? KeyPress : KeyRelease;
+      E.xkey.window = W.Handle();
+      E.xkey.root = DefaultRootWindow(Probe);
+      E.xkey.time = Step.Time;
+      E.xkey.keycode = Space;
+      E.xkey.same_screen = True;
+      XSendEvent(Probe, W.Handle(), False, KeyPressMask | KeyReleaseMask, &E);
+    }
+    // A marker after the keys: once it is in, every key event has been handled.
+    XClearArea(Probe, W.Handle(), 0, 0, 1, 1, True);
+    XSync(Probe, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindExpose) > 0; }));
+    EXPECT_EQ(Sink.Count(TKind::KeyDown), C.Downs);
+    EXPECT_EQ(Sink.Count(TKind::KeyUp), C.Ups);
+    for (const TWindowEvent& E : OfKinds(Sink.Events, {TKind::KeyDown, TKind::KeyUp}))
+      EXPECT_EQ(E.Key, TKey::Space);
+  }
+}
+
+// Held past the server's repeat delay (660 ms by default), so it repeats.
+TEST_F(TInputTest, HeldKeyGivesOneDownAndOneUp) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  XSetInputFocus(Probe, W.Handle(), RevertToParent, CurrentTime);
+  XSync(Probe, False);
+  ASSERT_TRUE(RunXdotool({"keydown", "space", "sleep", "1.2", "keyup", "space"}));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::KeyUp) > 0; }));
+  PumpFor(50);
+  EXPECT_EQ(Sink.Count(TKind::KeyDown), 1);
+  EXPECT_EQ(Sink.Count(TKind::KeyUp), 1);
+}
+
+TEST_F(TInputTest, DeleteWindowMessageArrivesAsCloseRequestAndPingIsAnswered) {
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  SendProtocolMessage(W.Handle(), "WM_DELETE_WINDOW");
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::CloseRequest) == 1; }));
+
+  const Window Root = DefaultRootWindow(Probe);
+  XSelectInput(Probe, Root, SubstructureNotifyMask);
+  SendProtocolMessage(W.Handle(), "_NET_WM_PING", 4242);
+  bool Answered = false;
+  PumpUntil([&] {
+    XEvent E;
+    while (!Answered && XCheckTypedEvent(Probe, ClientMessage, &E))
+      Answered = E.xclient.window == Root && Atom(E.xclient.data.l[0]) == AtomNamed("_NET_WM_PING") &&
+                 E.xclient.data.l[1] == 4242 && Window(E.xclient.data.l[2]) == W.Handle();
+    return Answered;
+  });
+  EXPECT_TRUE(Answered);
+  EXPECT_EQ(Sink.Count(TKind::CloseRequest), 1);
+}
+
+TEST_F(TInputTest, WindowDestroyedByAnotherClientAsksToClose) {
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  XDestroyWindow(Probe, W.Handle());
+  XSync(Probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::CloseRequest) == 1; }));
+  FillPattern(W.Framebuffer(), 1);
+  W.Present(W.Framebuffer().Bounds());  // nothing left to show it on, and no harm
+  PumpFor(50);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The framebuffer's pixels reach the screen exactly, only where presented,
+// with shared memory or without, on 24-bit and 16-bit screens.
+#include "X11Fixture.h"  // first: gtest before Xlib
+
+#include <climits>
+
+namespace {
+
+struct TPresentCase {
+  const char* Name;
+  const char* Geometry;
+  const char* XvfbArguments;
+  bool NoShm;
+  bool ExpectShm;
+  bool ExpectZeroCopy;
+  int Tolerance;  // a 5-6-5 screen keeps the top bits of each channel
+};
+
+const TPresentCase PresentCases[] = {
+    {"Shm24", "640x480x24", "", false, true, true, 0},
+    {"NoShm24", "640x480x24", "", true, false, true, 0},
+    {"NoShmExtension24", "640x480x24", "-extension MIT-SHM", false, false, true, 0},
+    {"Shm16", "640x480x16", "", false, true, false, 5},
+    {"NoShm16", "640x480x16", "", true, false, false, 5},
+};
+
+class TPresentTest : public TX11Test, public ::testing::WithParamInterface<TPresentCase> {
+ protected:
+  std::string Geometry() const override { return GetParam().Geometry; }
+  std::string XvfbArguments() const override { return GetParam().XvfbArguments; }
+  bool NoShm() const override { return GetParam().NoShm; }
+};
+
+TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
+  const TPresentCase& C = GetParam();
+  TX11Window& W = OpenShown(Params(20, 20, 203, 117));
+  EXPECT_EQ(W.Pixels().UsesShm(), C.ExpectShm);
+  EXPECT_EQ(W.Pixels().ZeroCopy(), C.ExpectZeroCopy);
+  const TPixelSurface& S = W.Framebuffer();
+  ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(203, 117));
+
+  FillPattern(S, 1);
+  W.Present(S.Bounds());
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 1); },
+                          C.Tolerance));
+
+  // A second pattern everywhere, presented only in Area (given partly outside
+  // the window): the rest of the window keeps showing the first.
+  FillPattern(S, 2);
+  const TRect Area{150, 90, 400, 300};
+  W.Present(Area);
+  const TRect Shown = IntersectRect(Area, S.Bounds());
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(),
+                          [&](auto X, auto Y) { return PatternPixel(X, Y, Shown.Contains(X, Y) ? 2 : 1); },
+                          C.Tolerance));
+
+  // Areas that miss the window or reach the ends of int32 change nothing else.
+  for (TRect Odd : {TRect{INT32_MIN, INT32_MIN, INT32_MAX, 5}, TRect{-10, -10, 0, 0},
+                    TRect{INT32_MAX - 1, 0, INT32_MAX, INT32_MAX}, TRect{50, 50, 10, 10}})
+    W.Present(Odd);
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(),
+                          [&](auto X, auto Y) { return PatternPixel(X, Y, Y < 5 || Shown.Contains(X, Y) ? 2 : 1); },
+                          C.Tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TPresentTest, ::testing::ValuesIn(PresentCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+using TResizeTest = TX11Test;
+
+TEST_F(TResizeTest, ResizeKeepsThePixelsThatFitAndFillsTheRestWithTheWindowColour) {
+  TWindowParams P = Params(0, 0, 200, 100);
+  P.Color = RGBToColor(0x10, 0x20, 0x30);
+  TX11Window& W = OpenShown(P);
+  FillPattern(W.Framebuffer(), 3);
+
+  struct TStep {
+    int Width, Height;
+  } Steps[] = {{300, 150}, {120, 60}, {90, 130}};
+  std::int32_t KeptW = 200, KeptH = 100;
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(std::to_string(Step.Width) + "x" + std::to_string(Step.Height));
+    Sink.Events.clear();
+    XResizeWindow(Probe, W.Handle(), unsigned(Step.Width), unsigned(Step.Height));
+    XSync(Probe, False);
+    ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Resize) > 0; }));
+    const TWindowEvent& E = *std::find_if(Sink.Events.begin(), Sink.Events.end(),
+                                          [](auto& E) { return E.Kind == TWindowEvent::TKind::Resize; });
+    EXPECT_EQ(std::make_pair(E.Width, E.Height), std::make_pair(Step.Width, Step.Height));
+    const TPixelSurface& S = W.Framebuffer();
+    ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(Step.Width, Step.Height));
+    KeptW = std::min(KeptW, S.Width);
+    KeptH = std::min(KeptH, S.Height);
+    for (std::int32_t Y = 0; Y < S.Height; ++Y)
+      for (std::int32_t X = 0; X < S.Width; ++X)
+        ASSERT_EQ(S.Row(Y)[X], X < KeptW && Y < KeptH ? PatternPixel(X, Y, 3) : TPixel(0x102030))
+            << "at " << X << ", " << Y;
+  }
+}
+
+TEST_F(TResizeTest, ExposeReportsTheAreaThatLostItsPixels) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  Sink.Events.clear();
+  XClearArea(Probe, W.Handle(), 10, 20, 30, 40, True);
+  XSync(Probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindExpose) > 0; }));
+  EXPECT_EQ(Sink.Events.back().Area, (TRect{10, 20, 40, 60}));
+}
+
+}  // namespace

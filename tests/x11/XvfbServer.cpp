@@ -1,0 +1,109 @@
+#include "XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+TXvfbServer::~TXvfbServer() {
+  WindowManager.reset();
+  Kill();
+}
+
+bool TXvfbServer::Start(const std::string& Geometry, const std::string& Extra) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return false;
+  Pid = fork();
+  if (Pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(Pipe[0]);
+    int Null = open("/dev/null", O_RDWR);
+    dup2(Null, 0);
+    dup2(Null, 1);
+    dup2(Null, 2);
+    std::vector<std::string> Argv = {"Xvfb", "-displayfd", std::to_string(Pipe[1]), "-screen", "0",
+                                     Geometry, "-nolisten", "tcp"};
+    std::stringstream More(Extra);
+    for (std::string A; More >> A;) Argv.push_back(A);
+    std::vector<char*> Args;
+    for (std::string& A : Argv) Args.push_back(A.data());
+    Args.push_back(nullptr);
+    execvp("Xvfb", Args.data());
+    _exit(127);
+  }
+  close(Pipe[1]);
+  std::string Number;
+  auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Number.empty() || Number.back() != '\n') {
+    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(End - std::chrono::steady_clock::now());
+    pollfd P{Pipe[0], POLLIN, 0};
+    if (Left.count() <= 0 || poll(&P, 1, int(Left.count())) <= 0) break;
+    char C;
+    if (read(Pipe[0], &C, 1) != 1) break;
+    Number += C;
+  }
+  close(Pipe[0]);
+  if (Number.empty() || Number.back() != '\n') {
+    Kill();
+    return false;
+  }
+  Number.pop_back();
+  Name = ":" + Number;
+  return true;
+}
+
+namespace {
+
+Window ParentOf(::Display* D, Window W) {
+  Window Root = 0, Parent = 0, *Children = nullptr;
+  unsigned Count = 0;
+  if (!XQueryTree(D, W, &Root, &Parent, &Children, &Count)) return 0;
+  if (Children) XFree(Children);
+  return Parent;
+}
+
+}  // namespace
+
+// Openbox announces itself before it handles map requests (and may drop the
+// ones that come too early), so it counts as ready once it has framed a
+// window of ours, mapped again each half second until it does.
+bool TXvfbServer::StartWindowManager() {
+  if (!ProgramInstalled("openbox")) return false;
+  WindowManager = std::make_unique<TChildProcess>(
+      std::vector<std::string>{"openbox", "--sm-disable"},
+      TChildProcess::TEnv{{"DISPLAY", Name}});
+  ::Display* D = XOpenDisplay(Name.c_str());
+  if (!D) return false;
+  const Window Root = DefaultRootWindow(D);
+  const Window Scout = XCreateSimpleWindow(D, Root, 0, 0, 10, 10, 0, 0, 0);
+  bool Ready = false;
+  for (int I = 0; I < 1000 && !Ready && WindowManager->Running(); ++I) {
+    if (I % 50 == 0) {
+      XUnmapWindow(D, Scout);
+      XMapWindow(D, Scout);
+    }
+    XSync(D, False);
+    Ready = ParentOf(D, Scout) != Root;
+    if (!Ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WindowManager->WaitExit(0);
+  }
+  XDestroyWindow(D, Scout);
+  XCloseDisplay(D);
+  return Ready;
+}
+
+void TXvfbServer::Kill() {
+  if (Pid <= 0) return;
+  kill(Pid, SIGKILL);
+  int Reaped = 0;
+  waitpid(Pid, &Reaped, 0);
+  Pid = -1;
+}
