@@ -17,7 +17,7 @@ static TMonoTime Deadline(TMonoTime Start, std::uint64_t Count, TMonoTime Interv
 void TTimerQueue::Arm(TTimer& Timer, TMonoTime Now, TMonoTime Interval) {
   if (Interval <= TMonoTime::zero()) throw std::invalid_argument("TTimerQueue::Arm: interval must be positive");
   Disarm(Timer);
-  Entries.push_back({&Timer, Now, Interval, Deadline(Now, 1, Interval), NextSerial++});
+  Entries.push_back({&Timer, Now, Interval, Deadline(Now, 1, Interval), 0});
 }
 
 void TTimerQueue::Disarm(const TTimer& Timer) {
@@ -35,18 +35,20 @@ std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
       ->Next;
 }
 
+// Picks the earliest due timer afresh before each tick, since a tick may arm,
+// disarm or destroy timers; allocates nothing.
 void TTimerQueue::RunDue(TMonoTime Now, const std::function<void(TTimer&)>& Tick,
                          const std::function<bool()>& KeepGoing) {
-  std::vector<std::pair<TMonoTime, std::uint64_t>> Due;
-  for (const TEntry& E : Entries)
-    if (E.Next <= Now) Due.emplace_back(E.Next, E.Serial);
-  std::sort(Due.begin(), Due.end());
-  for (const auto& [When, Serial] : Due) {
-    if (!KeepGoing()) return;
-    auto It = std::find_if(Entries.begin(), Entries.end(), [&](const TEntry& E) { return E.Serial == Serial; });
-    if (It == Entries.end()) continue;
-    const std::uint64_t Elapsed = std::uint64_t((Now - It->Start).count());
-    It->Next = Deadline(It->Start, Elapsed / std::uint64_t(It->Interval.count()) + 1, It->Interval);
-    Tick(*It->Timer);  // may change Entries
+  const std::uint64_t Turn = ++Turns;
+  while (KeepGoing()) {
+    TEntry* Earliest = nullptr;
+    for (TEntry& E : Entries)
+      if (E.Next <= Now && E.Turn != Turn && (!Earliest || E.Next < Earliest->Next)) Earliest = &E;
+    if (!Earliest) return;
+    const std::uint64_t Elapsed = std::uint64_t((Now - Earliest->Start).count());
+    Earliest->Next = Deadline(Earliest->Start, Elapsed / std::uint64_t(Earliest->Interval.count()) + 1,
+                              Earliest->Interval);
+    Earliest->Turn = Turn;
+    Tick(*Earliest->Timer);  // may change Entries
   }
 }

@@ -24,8 +24,9 @@ class TTimerQueue {
   std::optional<TMonoTime> NextDeadline() const;
   // Ticks every timer due at Now once, earliest deadline first (ties in arming
   // order), moving each to its first deadline after Now before its tick. A
-  // timer disarmed or re-armed by an earlier tick in the same call is skipped;
-  // KeepGoing is asked before each tick.
+  // timer disarmed by an earlier tick in the same call is skipped, one re-armed
+  // waits for its new deadline;
+  // KeepGoing is asked before each tick. Allocates nothing.
   void RunDue(TMonoTime Now, const std::function<void(TTimer&)>& Tick,
               const std::function<bool()>& KeepGoing);
 
@@ -33,8 +34,8 @@ class TTimerQueue {
   struct TEntry {
     TTimer* Timer;
     TMonoTime Start, Interval, Next;
-    std::uint64_t Serial;  // one per arming
+    std::uint64_t Turn;  // the RunDue call that last ticked it
   };
-  std::vector<TEntry> Entries;
-  std::uint64_t NextSerial = 1;
+  std::vector<TEntry> Entries;  // in arming order, which breaks ties
+  std::uint64_t Turns = 0;
 };

@@ -1,0 +1,153 @@
+// The main window: its window, painting of lost areas, resizing, presenting,
+// the paint box's surface and closing.
+#include "ControlsFixture.h"
+#include "toolkit/graphics/Bitmap.h"
+
+namespace {
+
+class TFormTest : public TControlsTest {
+ protected:
+  // Paints the whole paint box blue, outside any handler.
+  void PaintBlue() {
+    TCanvas& C = Form1->PaintBox1->Canvas();
+    C.Brush.Color = clBlue;
+    C.FillRect({0, 0, Form1->PaintBox1->Width(), Form1->PaintBox1->Height()});
+    Driver.ProcessMessages();
+  }
+  TColor ButtonFace() { return MainWindow().Pixel(Form1->Button1->Left() + 1, Form1->Button1->Top() + 1); }
+};
+
+TEST_F(TFormTest, TheWindowGetsTheLayoutsPlaceSizeAndCaption) {
+  const TWindowParams& P = MainWindow().Params();
+  EXPECT_EQ(P.Left, 309);
+  EXPECT_EQ(P.Top, 186);
+  EXPECT_EQ(P.ClientWidth, 625);
+  EXPECT_EQ(P.ClientHeight, 458);
+  EXPECT_EQ(P.Caption, "Form1");
+  EXPECT_EQ(P.Color, clBtnFace);
+  EXPECT_TRUE(P.Sizeable);
+  EXPECT_FALSE(P.CenterOnOwner);
+  EXPECT_TRUE(MainWindow().Shown());
+}
+
+TEST_F(TFormTest, ANewWindowShowsOnlyTheFormColourAndTheButton) {
+  EXPECT_EQ(PaintBoxPixel(0, 0), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(596, 399), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(624, 457), clBtnFace);
+  EXPECT_NE(ButtonFace(), clBtnFace);
+}
+
+TEST_F(TFormTest, APaintBoxDrawsInItsAreaOnlyAndIsReadBackAsTheWindowShowsIt) {
+  Probe.OnClick = [](TTestForm& F) {
+    TCanvas& C = F.PaintBox1->Canvas();
+    C.Brush.Color = clBlue;
+    C.FillRect({-50, -50, 10000, 10000});
+    TBitmap Copy;
+    Copy.SetSize(2, 2);
+    Copy.Canvas().CopyRect({0, 0, 2, 2}, &C, {0, 0, 2, 2});
+    EXPECT_EQ(Copy.Canvas().Surface().Row(0)[0], ColorToPixel(clBlue));
+  };
+  Driver.Click(*Form1->Button1);
+  EXPECT_EQ(PaintBoxPixel(0, 0), clBlue);
+  EXPECT_EQ(PaintBoxPixel(596, 399), clBlue);
+  EXPECT_EQ(PaintBoxPixel(-1, 0), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(597, 0), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(0, 400), clBtnFace);
+}
+
+TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPixels) {
+  PaintBlue();
+  const TColor Face = ButtonFace();
+  Driver.WidgetSet().Expose(*Form1->Window(), {0, 300, 300, 458});
+  Driver.ProcessMessages();
+  EXPECT_EQ(PaintBoxPixel(10, 300), clBtnFace) << "paint box pixels in the area are gone";
+  EXPECT_EQ(PaintBoxPixel(10, 290), clBlue) << "outside the area they stay";
+  EXPECT_EQ(PaintBoxPixel(300, 300), clBlue);
+  EXPECT_EQ(ButtonFace(), Face) << "the button is painted again";
+  EXPECT_EQ(MainWindow().FramebufferPixel(20, 330), clBtnFace);
+}
+
+TEST_F(TFormTest, ResizingMovesNoControlAndFillsTheGainedArea) {
+  PaintBlue();
+  Driver.WidgetSet().Resize(*Form1->Window(), 900, 700);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Form1->ClientWidth(), 900);
+  EXPECT_EQ(Form1->PaintBox1->BoundsRect(), Rect(15, 9, 15 + 597, 9 + 400));
+  EXPECT_EQ(Form1->Button1->BoundsRect(), Rect(15, 424, 15 + 75, 424 + 25));
+  EXPECT_EQ(PaintBoxPixel(0, 0), clBlue);
+  EXPECT_EQ(MainWindow().Pixel(899, 699), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(10, 699), clBtnFace);
+}
+
+// A window smaller than the layout cuts the controls off; what the paint box
+// drew past the edge is gone when the window grows again.
+TEST_F(TFormTest, ASmallerWindowCutsThePaintBoxOff) {
+  Driver.WidgetSet().Resize(*Form1->Window(), 300, 200);
+  Driver.ProcessMessages();
+  PaintBlue();  // drawing past the window's edge is clipped
+  EXPECT_EQ(MainWindow().Pixel(299, 199), clBlue);
+  EXPECT_EQ(Form1->PaintBox1->Width(), 597);
+  Driver.WidgetSet().Resize(*Form1->Window(), 625, 458);
+  Driver.ProcessMessages();
+  EXPECT_EQ(MainWindow().Pixel(299, 199), clBlue);
+  EXPECT_EQ(MainWindow().Pixel(300, 100), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(100, 200), clBtnFace);
+  EXPECT_NE(ButtonFace(), clBtnFace);
+}
+
+TEST_F(TFormTest, ATicksDrawingIsPresentedOnceAsOneArea) {
+  StartTimer(30);
+  Probe.OnTick = [](TTestForm& F) {
+    TCanvas& C = F.PaintBox1->Canvas();
+    C.Brush.Color = clBlue;
+    C.FillRect({0, 0, 10, 10});
+    C.Brush.Color = clWhite;
+    C.FillRect({100, 50, 110, 60});
+  };
+  const std::int64_t Before = MainWindow().PresentCount();
+  Driver.Advance(30ms);
+  EXPECT_EQ(MainWindow().PresentCount(), Before + 1);
+  EXPECT_EQ(MainWindow().LastPresented(), Rect(15, 9, 15 + 110, 9 + 60));
+  EXPECT_EQ(PaintBoxPixel(105, 55), clWhite);
+}
+
+TEST_F(TFormTest, ClosingTheMainWindowEndsRunAndDestroysTheFormsTimerAndAll) {
+  StartTimer(30);
+  Driver.Advance(90ms);
+  ASSERT_EQ(Probe.Ticks, 3);
+  Driver.PostClose(*Form1);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Application->ExitCode(), 0);
+  EXPECT_TRUE(Probe.Destroyed);
+  EXPECT_EQ(Application->FormCount(), 0);
+  EXPECT_EQ(Application->ComponentCount(), 0u);
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  EXPECT_TRUE(Driver.WidgetSet().Windows().empty());
+  Driver.Advance(1s);
+  EXPECT_EQ(Probe.Ticks, 3);
+}
+
+TEST_F(TFormTest, PropertiesFixedByTheWindowCannotChangeOnceItExists) {
+  EXPECT_THROW(Form1->SetCaption("Other"), EInvalidOperation);
+  EXPECT_THROW(Form1->SetWidth(10), EInvalidOperation);
+  EXPECT_NO_THROW(Form1->SetCaption("Form1"));  // the same value changes nothing
+  Form1->SetColor(clWhite);
+  Driver.ProcessMessages();
+  EXPECT_EQ(PaintBoxPixel(0, 0), clWhite);
+}
+
+TEST_F(TFormTest, MovingAControlRepaintsWhereItWasAndWhereItGoes) {
+  const TColor Face = ButtonFace();
+  Form1->Button1->SetLeft(200);
+  Driver.ProcessMessages();
+  EXPECT_EQ(MainWindow().Pixel(16, 425), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(201, 425), Face);
+}
+
+TEST_F(TFormTest, AControlWithoutAParentHasNoCanvasToDrawOn) {
+  TPaintBox Loose;
+  EXPECT_THROW(Loose.Canvas().FillRect({0, 0, 1, 1}), EInvalidOperation);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The headless widget set on its own: clock, queue, framebuffers, fault gate.
+#include <gtest/gtest.h>
+
+#include "toolkit/widgetset/headless/HeadlessWidgetSet.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TRecorder : TWindowEventSink {
+  std::vector<TWindowEvent::TKind> Kinds;
+  void WindowEvent(const TWindowEvent& E) override { Kinds.push_back(E.Kind); }
+};
+
+TWindowParams Params(std::int32_t W, std::int32_t H) {
+  TWindowParams P;
+  P.ClientWidth = W;
+  P.ClientHeight = H;
+  return P;
+}
+
+TEST(HeadlessWidgetSet, WaitingWithNothingQueuedMovesTheClockToTheDeadline) {
+  THeadlessWidgetSet Set;
+  EXPECT_EQ(Set.Now(), 0ns);
+  Set.WaitEvents(TMonoTime(30ms));
+  EXPECT_EQ(Set.Now(), 30ms);
+  Set.WaitEvents(TMonoTime(10ms));  // a past deadline: the clock never goes back
+  EXPECT_EQ(Set.Now(), 30ms);
+  int Idle = 0;
+  Set.OnIdle = [&] { ++Idle; };
+  Set.WaitEvents(std::nullopt);
+  EXPECT_EQ(Idle, 1);
+  EXPECT_EQ(Set.Now(), 30ms);
+}
+
+TEST(HeadlessWidgetSet, QueuedEventsAreDeliveredInOrderAndTheClockStays) {
+  THeadlessWidgetSet Set;
+  TRecorder Sink;
+  auto W = Set.CreateWindow(Params(10, 10), Sink);
+  Set.MouseDown(*W, 1, 1);
+  Set.KeyUp(*W, TKey::Space);
+  Set.WaitEvents(TMonoTime(1s));
+  EXPECT_EQ(Sink.Kinds, (std::vector{TWindowEvent::TKind::MouseDown, TWindowEvent::TKind::KeyUp}));
+  EXPECT_EQ(Set.Now(), 0ns);
+}
+
+TEST(HeadlessWidgetSet, EventsForADestroyedWindowAreDropped) {
+  THeadlessWidgetSet Set;
+  TRecorder Sink;
+  auto W = Set.CreateWindow(Params(10, 10), Sink);
+  Set.CloseRequest(*W);
+  W.reset();
+  EXPECT_FALSE(Set.HasPendingEvents());
+  EXPECT_TRUE(Set.Windows().empty());
+}
+
+TEST(HeadlessWidgetSet, ResizeKeepsThePixelsThatFitAndPresentShowsTheFramebuffer) {
+  THeadlessWidgetSet Set;
+  TRecorder Sink;
+  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  THeadlessWindow& H = Set.Window(*W);
+  EXPECT_EQ(H.Pixel(0, 0), clUnpainted);
+  W->Framebuffer().Row(1)[1] = ColorToPixel(clBlue);
+  W->Present({0, 0, 100, 100});
+  EXPECT_EQ(H.LastPresented(), Rect(0, 0, 4, 4));
+  EXPECT_EQ(H.Pixel(1, 1), clBlue);
+  Set.Resize(*W, 6, 2);
+  Set.WaitEvents(std::nullopt);
+  EXPECT_EQ(W->Framebuffer().Width, 6);
+  EXPECT_EQ(H.FramebufferPixel(1, 1), clBlue);
+  EXPECT_EQ(H.FramebufferPixel(5, 1), clUnpainted);
+  EXPECT_EQ(H.Pixel(1, 1), clBlue);
+  EXPECT_THROW(H.Pixel(0, 2), std::out_of_range);
+  EXPECT_THROW(Set.Resize(*W, -1, 5), std::invalid_argument);
+}
+
+TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
+  THeadlessWidgetSet Set;
+  TRecorder Sink;
+  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  std::fill_n(W->Framebuffer().Bits, 16, ColorToPixel(clWhite));
+  W->Present({0, 0, 4, 4});
+  Set.Expose(*W, {1, 1, 3, 3});
+  Set.WaitEvents(std::nullopt);
+  EXPECT_EQ(Set.Window(*W).Pixel(1, 1), clUnpainted);
+  EXPECT_EQ(Set.Window(*W).Pixel(0, 0), clWhite);
+}
+
+TEST(HeadlessFaultGate, RefusesTheChosenRequestsAndCountsPerKind) {
+  THeadlessWidgetSet Set;
+  THeadlessFaultGate& G = Set.Faults();
+  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
+  G.RefuseNth(TPlatformResource::WindowContext, 2);
+  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
+  EXPECT_TRUE(GrantResource(TPlatformResource::SystemTimer)) << "another kind counts apart";
+  EXPECT_FALSE(GrantResource(TPlatformResource::WindowContext));
+  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
+  G.RefuseAll(TPlatformResource::BitmapContext);
+  EXPECT_FALSE(GrantResource(TPlatformResource::BitmapContext));
+  EXPECT_FALSE(GrantResource(TPlatformResource::BitmapContext));
+  G.GrantAll(TPlatformResource::BitmapContext);
+  EXPECT_TRUE(GrantResource(TPlatformResource::BitmapContext));
+  EXPECT_EQ(G.Requests(TPlatformResource::WindowContext), 4);
+  EXPECT_EQ(G.Refusals(TPlatformResource::WindowContext), 1);
+  EXPECT_EQ(G.Refusals(TPlatformResource::BitmapContext), 2);
+}
+
+TEST(HeadlessFaultGate, IsInstalledOnlyWhileItsWidgetSetLives) {
+  {
+    THeadlessWidgetSet Set;
+    Set.Faults().RefuseAll(TPlatformResource::SystemTimer);
+    EXPECT_FALSE(GrantResource(TPlatformResource::SystemTimer));
+  }
+  EXPECT_TRUE(GrantResource(TPlatformResource::SystemTimer));
+}
+
+}  // namespace

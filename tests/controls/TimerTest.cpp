@@ -1,0 +1,156 @@
+// Timer arming, the same-value rule, drift-free deadlines and refused timers.
+#include <limits>
+
+#include "ControlsFixture.h"
+#include "toolkit/controls/TimerQueue.h"
+
+namespace {
+
+using TTimerTest = TControlsTest;
+
+std::vector<TMonoTime> Times(std::initializer_list<std::int64_t> Milliseconds) {
+  std::vector<TMonoTime> Result;
+  for (std::int64_t M : Milliseconds) Result.push_back(std::chrono::milliseconds(M));
+  return Result;
+}
+
+TEST_F(TTimerTest, TheLayoutsTimerIsDisabledAndNeverWakesTheLoop) {
+  EXPECT_FALSE(Form1->Timer1->Enabled());
+  EXPECT_EQ(Form1->Timer1->Interval(), 1000);
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Driver.Advance(10s);
+  EXPECT_EQ(Probe.Ticks, 0);
+}
+
+TEST_F(TTimerTest, TicksFallExactlyOnArmTimePlusMultiplesOfTheInterval) {
+  Driver.Advance(7ms);
+  StartTimer(30);  // armed at 7 ms
+  Driver.Advance(5 * 30ms);
+  EXPECT_EQ(Probe.TickTimes, Times({37, 67, 97, 127, 157}));
+}
+
+TEST_F(TTimerTest, ALoopThatFellBehindGetsOneTickAndKeepsTheGrid) {
+  StartTimer(30);  // armed at 0
+  Driver.WidgetSet().AdvanceClock(100ms);  // the loop did not run for 100 ms
+  Driver.ProcessMessages();
+  EXPECT_EQ(Probe.TickTimes, Times({100}));
+  Driver.Advance(20ms);
+  EXPECT_EQ(Probe.TickTimes, Times({100, 120}));
+}
+
+TEST_F(TTimerTest, AssigningTheValueItHasChangesNothing) {
+  StartTimer(30);
+  Driver.Advance(20ms);
+  Form1->Timer1->SetInterval(30);
+  Form1->Timer1->SetEnabled(true);
+  Form1->Timer1->SetOnTimer(Form1->Timer1->OnTimer());
+  Driver.Advance(10ms);
+  EXPECT_EQ(Probe.TickTimes, Times({30}));
+}
+
+TEST_F(TTimerTest, ChangingTheIntervalReArmsFromThatMoment) {
+  StartTimer(30);
+  Driver.Advance(20ms);
+  Form1->Timer1->SetInterval(50);  // at 20 ms
+  Driver.Advance(110ms);
+  EXPECT_EQ(Probe.TickTimes, Times({70, 120}));
+}
+
+TEST_F(TTimerTest, NoTickWhileDisabledAndReEnablingStartsAfreshInterval) {
+  StartTimer(30);
+  Driver.Advance(40ms);
+  Form1->Timer1->SetEnabled(false);
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Driver.Advance(100ms);
+  EXPECT_EQ(Probe.Ticks, 1);
+  Form1->Timer1->SetEnabled(true);  // at 140 ms
+  Driver.Advance(30ms);
+  EXPECT_EQ(Probe.TickTimes, Times({30, 170}));
+}
+
+TEST_F(TTimerTest, AZeroIntervalOrNoHandlerDisarmsButKeepsEnabled) {
+  StartTimer(30);
+  Form1->Timer1->SetInterval(0);
+  EXPECT_TRUE(Form1->Timer1->Enabled());
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Form1->Timer1->SetInterval(30);
+  Form1->Timer1->SetOnTimer(nullptr);
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Driver.Advance(100ms);
+  EXPECT_EQ(Probe.Ticks, 0);
+}
+
+TEST_F(TTimerTest, ANegativeIntervalIsRefusedAndChangesNothing) {
+  EXPECT_THROW(Form1->Timer1->SetInterval(-1), EInvalidOperation);
+  EXPECT_EQ(Form1->Timer1->Interval(), 1000);
+}
+
+TEST_F(TTimerTest, ARefusedTimerLeavesEnabledFalseSoALaterEnableTriesAgain) {
+  Driver.Faults().RefuseNth(TPlatformResource::SystemTimer, 1);
+  Form1->Timer1->SetInterval(30);
+  try {
+    Form1->Timer1->SetEnabled(true);
+    FAIL() << "no error";
+  } catch (const EOutOfResources& E) {
+    EXPECT_EQ(E.Message(), "No timers available");
+  }
+  EXPECT_FALSE(Form1->Timer1->Enabled());
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Form1->Timer1->SetEnabled(true);
+  EXPECT_TRUE(Form1->Timer1->Enabled());
+  Driver.Advance(30ms);
+  EXPECT_EQ(Probe.Ticks, 1);
+  EXPECT_EQ(Driver.Faults().Requests(TPlatformResource::SystemTimer), 2);
+}
+
+TEST_F(TTimerTest, AHandlerMayReplaceItselfWhileItRuns) {
+  StartTimer(30);
+  int Replaced = 0;
+  Probe.OnTick = [&](TTestForm& F) { F.Timer1->SetOnTimer([&](TObject*) { ++Replaced; }); };
+  Driver.Advance(60ms);
+  EXPECT_EQ(Probe.Ticks, 1);
+  EXPECT_EQ(Replaced, 1);
+}
+
+TEST_F(TTimerTest, ADestroyedTimerNeverTicks) {
+  StartTimer(30);
+  delete Form1->Timer1;
+  Form1->Timer1 = nullptr;
+  EXPECT_EQ(Application->NextDeadline(), std::nullopt);
+  Driver.Advance(100ms);
+  EXPECT_EQ(Probe.Ticks, 0);
+}
+
+// Two timers due in the same turn tick in deadline order, and a tick that
+// disarms the other timer stops its pending tick.
+TEST(TimerQueue, DueTimersTickInDeadlineOrderAndADisarmedOneIsSkipped) {
+  TTimer A, B;  // stand-ins: the queue only keeps their addresses
+  TTimerQueue Q;
+  Q.Arm(A, TMonoTime(0), TMonoTime(20));
+  Q.Arm(B, TMonoTime(0), TMonoTime(10));
+  std::vector<TTimer*> Order;
+  Q.RunDue(TMonoTime(25), [&](TTimer& T) { Order.push_back(&T); }, [] { return true; });
+  EXPECT_EQ(Order, (std::vector<TTimer*>{&B, &A}));
+  EXPECT_EQ(Q.NextDeadline(), TMonoTime(30));
+
+  Order.clear();
+  Q.RunDue(TMonoTime(40), [&](TTimer& T) { Order.push_back(&T); if (&T == &B) Q.Disarm(A); },
+           [] { return true; });
+  EXPECT_EQ(Order, (std::vector<TTimer*>{&B}));
+  Q.Disarm(B);
+  EXPECT_EQ(Q.NextDeadline(), std::nullopt);
+}
+
+TEST(TimerQueue, DeadlinesNearTheEndOfTheClockSaturate) {
+  TTimer A;
+  TTimerQueue Q;
+  const TMonoTime Max = TMonoTime::max();
+  Q.Arm(A, Max - TMonoTime(5), std::chrono::milliseconds(std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(Q.NextDeadline(), Max);
+  int Ticks = 0;
+  Q.RunDue(Max, [&](TTimer&) { ++Ticks; }, [] { return true; });
+  EXPECT_EQ(Ticks, 1);
+  EXPECT_EQ(Q.NextDeadline(), Max);
+}
+
+}  // namespace
