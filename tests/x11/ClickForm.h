@@ -1,0 +1,16 @@
+#pragma once
+// A test program's form: one button that prints "click" on stdout per click.
+
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/Form.h"
+
+class TClickForm : public TForm {
+ public:
+  using TForm::TForm;
+
+  TButton* Button1 = nullptr;
+  void Button1Click(TObject* Sender);
+
+ protected:
+  void Publish(TPublisher& P) override;
+};
