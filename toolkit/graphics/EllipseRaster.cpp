@@ -14,9 +14,9 @@
 // the x-rule on a left range of each row and on an upper range of each column;
 // the fast-forward rests on these orders.
 
-using TUWide = unsigned __int128;
+using TUWide = TWideUInt;
 
-// A * U as a 192-bit number, for comparisons that would overflow 128 bits.
+// A * U as a 192-bit number: High * 2^128 + Low.
 struct TProduct192 {
   std::uint64_t High;
   TUWide Low;
@@ -29,7 +29,8 @@ static TProduct192 Multiply(std::uint64_t A, TUWide U) {
   return {std::uint64_t(H >> 64) + (Low < L ? 1u : 0u), Low};
 }
 
-static bool NotAbove(const TProduct192& X, const TProduct192& Y) {
+bool WideProductNotAbove(std::uint64_t A, TUWide U, std::uint64_t B, TUWide V) {
+  const TProduct192 X = Multiply(A, U), Y = Multiply(B, V);
   return X.High != Y.High ? X.High < Y.High : X.Low <= Y.Low;
 }
 
@@ -102,7 +103,7 @@ template <class TInt>
 bool TEllipseTracer<TInt>::MayStepY(std::int64_t Col, std::int64_t Row) const {
   const TUWide U = 8 * TUWide(Row) * TUWide(Row + B1 + 1) + TUWide(6 * B1 + 4);
   const TUWide V = 8 * TUWide(Col + 1) * TUWide(A - Col - 1);
-  return NotAbove(Multiply(A2, U), Multiply(B2, V));
+  return WideProductNotAbove(A2, U, B2, V);
 }
 
 template <class TInt>
@@ -111,7 +112,7 @@ bool TEllipseTracer<TInt>::MayStepX(std::int64_t Col, std::int64_t Row) const {
   // Not negative for any column up to LastColumn.
   const TUWide V = TUWide(8 * TWideInt(Col + 1) * TWideInt(A - Col - 1) + 8 * TWideInt(Col) + 4 -
                           4 * TWideInt(A));
-  return NotAbove(Multiply(B2, V), Multiply(A2, U));
+  return WideProductNotAbove(B2, V, A2, U);
 }
 
 template <class TInt>
