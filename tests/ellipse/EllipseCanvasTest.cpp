@@ -66,7 +66,8 @@ TEST(EllipseCanvas, ClippedLargeBoxesMatchTheWholeDrawing) {
     for (const bool Solid : {false, true}) {
       TTestCanvas Whole(Case.W, Case.H, Solid);
       Whole.Canvas.Ellipse(0, 0, Case.W, Case.H);
-      for (const auto& [X, Y] : Case.Offsets) {
+      for (const auto& Offset : Case.Offsets) {
+        const std::int32_t X = Offset.first, Y = Offset.second;
         TTestCanvas Part(97, 61, Solid);
         Part.Canvas.Ellipse(X, Y, X + Case.W, Y + Case.H);
         const auto Want = [&](std::int64_t PX, std::int64_t PY) {
@@ -144,7 +145,7 @@ TEST(EllipseCanvas, LargerBoxesStayInsideTheirBoxAndKeepTheirShape) {
         Bottom = std::max(Bottom, Y - 2);
       }
       if (WellFormed) {
-        EXPECT_EQ(TRect(Left, Top, Right + 1, Bottom + 1), TRect(0, 0, W, H)) << Label;
+        EXPECT_EQ(Rect(Left, Top, Right + 1, Bottom + 1), Rect(0, 0, W, H)) << Label;
       }
     }
 }

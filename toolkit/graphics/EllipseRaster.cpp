@@ -10,9 +10,9 @@
 // order: the error is a^2 * (4J(J+b1+2) + 5b1 + 4) - b^2 * 4(I+1)(a-I-1) for the
 // inclusive extents a, b. So the step rules can be evaluated at any point, and
 // the tracer can be moved to any point of its path and resumed there. On the
-// columns 0..LastMonotone the y-rule holds on a right-open range of each row and
-// the x-rule on a left range of each row and on an upper range of each column;
-// the fast-forward rests on these orders.
+// columns 0..LastMonotone a y-step is allowed from some column rightward in
+// each row and an x-step up to some column in each row; in every column both
+// change once, going outward: the seeds and jumps rest on these orders.
 
 using TUWide = TWideUInt;
 
@@ -336,6 +336,8 @@ struct TEllipseRowPainter {
   }
 };
 
+// Paints the outline's rows inside Painter's window: a wide pen covers each
+// span minus the inside of the box inset by PenWidth-1.
 template <class TInt>
 static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height,
                           std::int32_t PenWidth) {
@@ -345,8 +347,7 @@ static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height
     while (Outline.Next(P)) Painter.Pair(P);
     return;
   }
-  // A wide pen covers the span minus the inside of the box inset by Width-1,
-  // which has the same middle rows, so both trace the same row pairs in step.
+  // The inset box has the same middle rows, so both trace the same pairs in step.
   const std::int64_t Inset = PenWidth - 1;
   const std::int64_t InnerWidth = Painter.Width - 2 * Inset, InnerHeight = Height - 2 * Inset;
   std::optional<TEllipseTracer<TInt>> Inside;
