@@ -142,14 +142,25 @@ void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fil
   Cur = std::move(New);
 }
 
+// Writes 16- and 32-bit pixels of the host's byte order directly; any other
+// layout goes through Xlib's XPutPixel.
 void TX11Framebuffer::Convert(const TRect& R) {
+  XImage* I = Cur.Image;
+  auto Value = [this](TPixel P) {
+    return ChannelBits[0][(P >> 16) & 0xFF] | ChannelBits[1][(P >> 8) & 0xFF] | ChannelBits[2][P & 0xFF];
+  };
+  const bool Native = I->byte_order == HostByteOrder;
   for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y) {
     const TPixel* Src = Cur.Pixels.Row(Y);
-    for (std::int32_t X = R.Left; X < R.Right; ++X) {
-      const TPixel P = Src[X];
-      XPutPixel(Cur.Image, X, Y,
-                ChannelBits[0][(P >> 16) & 0xFF] | ChannelBits[1][(P >> 8) & 0xFF] |
-                    ChannelBits[2][P & 0xFF]);
+    char* Line = I->data + std::ptrdiff_t(Y) * I->bytes_per_line;
+    if (Native && I->bits_per_pixel == 16) {
+      auto* Dst = reinterpret_cast<std::uint16_t*>(Line);
+      for (std::int32_t X = R.Left; X < R.Right; ++X) Dst[X] = std::uint16_t(Value(Src[X]));
+    } else if (Native && I->bits_per_pixel == 32) {
+      auto* Dst = reinterpret_cast<std::uint32_t*>(Line);
+      for (std::int32_t X = R.Left; X < R.Right; ++X) Dst[X] = std::uint32_t(Value(Src[X]));
+    } else {
+      for (std::int32_t X = R.Left; X < R.Right; ++X) XPutPixel(I, X, Y, Value(Src[X]));
     }
   }
 }
