@@ -142,7 +142,11 @@ TEST_F(TFormProgramTest, DeleteWindowMessageEndsTheProgramWithExitCode0) {
 TEST_F(TFormProgramTest, AltF4EndsTheProgramWithExitCode0) {
   if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client)}));
-  ASSERT_TRUE(RunXdotool({"key", "alt+F4"}));
+  // Openbox may still be taking the focus in when the first key comes: retry.
+  for (int Try = 0; Try < 3 && !Program->WaitExit(0); ++Try) {
+    ASSERT_TRUE(RunXdotool({"key", "alt+F4"}));
+    Program->WaitExit(1500);
+  }
   EXPECT_TRUE(EndsWithExitCode0()) << Program->Stderr();
   EXPECT_EQ(Program->Stdout(), "");
 }

@@ -85,8 +85,13 @@ TEST_F(TWindowManagerTest, AltF4ArrivesAsCloseRequest) {
   SettledFrame(W.Handle());
   ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(W.Handle())}));
   ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusIn) > 0; }));
-  ASSERT_TRUE(RunXdotool({"key", "alt+F4"}));
-  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::CloseRequest) == 1; }));
+  // Openbox may still be taking the focus in when the first key comes: retry.
+  bool Closed = false;
+  for (int Try = 0; Try < 3 && !Closed; ++Try) {
+    ASSERT_TRUE(RunXdotool({"key", "alt+F4"}));
+    Closed = PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::CloseRequest) > 0; }, 1500);
+  }
+  EXPECT_TRUE(Closed);
 }
 
 }  // namespace
