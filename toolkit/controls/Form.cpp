@@ -134,12 +134,11 @@ void TForm::HandleNeeded() {
 
 void TForm::Show() {
   HandleNeeded();
-  if (!IsShown) {
-    NativeWindow->Show();
-    IsShown = true;
-    if (!Active) SetActiveControl(FirstInTabOrder());
-    AddDamage({0, 0, FormWidth, FormHeight});
-  }
+  if (IsShown) return;
+  NativeWindow->Show();
+  IsShown = true;
+  if (!Active) SetActiveControl(FirstInTabOrder());
+  AddDamage({0, 0, FormWidth, FormHeight});
   PresentDamage();
   if (OnShow) OnShow(this);
 }
@@ -296,12 +295,14 @@ void TForm::CancelMode() {
   Capture = nullptr;
 }
 
+// Equal tab orders keep the order the controls joined the form.
 static std::vector<TControl*> InTabOrder(const std::vector<TControl*>& Controls) {
+  std::vector<std::pair<std::int32_t, std::size_t>> Keys;
+  for (std::size_t I = 0; I < Controls.size(); ++I)
+    if (Controls[I]->CanFocus()) Keys.emplace_back(Controls[I]->TabOrder(), I);
+  std::sort(Keys.begin(), Keys.end());
   std::vector<TControl*> Focusable;
-  for (TControl* C : Controls)
-    if (C->CanFocus()) Focusable.push_back(C);
-  std::stable_sort(Focusable.begin(), Focusable.end(),
-                   [](const TControl* A, const TControl* B) { return A->TabOrder() < B->TabOrder(); });
+  for (const auto& Key : Keys) Focusable.push_back(Controls[Key.second]);
   return Focusable;
 }
 

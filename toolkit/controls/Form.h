@@ -55,7 +55,7 @@ class TForm : public TComponent, private TWindowEventSink {
   void SetPopupParent(TForm* Form) { PopupParent = Form; }
 
   // Creates the window if need be and shows it, with the focus on the first
-  // control in tab order; then runs OnShow.
+  // control in tab order, and runs OnShow; nothing more if already shown.
   void Show();
   // Destroys the window; the next Show makes a new one.
   void Hide();
