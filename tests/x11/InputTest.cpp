@@ -174,6 +174,13 @@ TEST_F(TInputTest, DeleteWindowMessageArrivesAsCloseRequestAndPingIsAnswered) {
   EXPECT_EQ(Sink.Count(TKind::CloseRequest), 1);
 }
 
+TEST_F(TInputTest, DestroyingTheWindowObjectDestroysTheXWindow) {
+  const Window H = OpenShown(Params(0, 0, 100, 100)).Handle();
+  Windows.clear();
+  XWindowAttributes A{};
+  EXPECT_TRUE(PumpUntil([&] { return !XGetWindowAttributes(Probe, H, &A); }));
+}
+
 TEST_F(TInputTest, WindowDestroyedByAnotherClientAsksToClose) {
   TX11Window& W = OpenShown(Params(0, 0, 100, 100));
   XDestroyWindow(Probe, W.Handle());
