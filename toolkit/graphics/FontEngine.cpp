@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +97,10 @@ class TFreeTypeFace final : public TFontFace {
 FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
+  // fontconfig keeps its configuration until FcFini; freeing it at exit keeps
+  // the leak checker's report to leaks of ours.
+  static const bool FreedAtExit = (std::atexit(FcFini), true);
+  (void)FreedAtExit;
   FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
   if (!Pattern) return nullptr;
   FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
