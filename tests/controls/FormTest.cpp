@@ -1,7 +1,10 @@
 // The main window: its window, painting of lost areas, resizing, presenting,
 // the paint box's surface and closing.
 #include "ControlsFixture.h"
+#include "toolkit/controls/ErrorIcon.h"
 #include "toolkit/graphics/Bitmap.h"
+
+#include <limits>
 
 namespace {
 
@@ -148,6 +151,48 @@ TEST_F(TFormTest, MovingAControlRepaintsWhereItWasAndWhereItGoes) {
 TEST_F(TFormTest, AControlWithoutAParentHasNoCanvasToDrawOn) {
   TPaintBox Loose;
   EXPECT_THROW(Loose.Canvas().FillRect({0, 0, 1, 1}), EInvalidOperation);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+
+// A control held by the mouse hears of the pointer wherever it goes.
+TEST_F(TFormTest, ExtremePointerCoordinatesReachAHeldButtonSafely) {
+  const TNativeWindow& W = *Form1->Window();
+  Driver.WidgetSet().MouseDown(W, 20, 430);
+  Driver.WidgetSet().MouseMove(W, Min, Min);
+  Driver.WidgetSet().MouseMove(W, Max, Max);
+  Driver.WidgetSet().MouseUp(W, Max, Min);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Probe.Clicks, 0);
+}
+
+TEST_F(TFormTest, ControlsAtExtremeBoundsDrawOnlyWhatLiesInTheWindow) {
+  const std::vector<TRect> Bounds{{Max, Max, Max, Max}, {Min, Min, Max, Max}, {-10, 5, 100, 100}, {600, 440, Max, Max}};
+  for (const TRect& B : Bounds) {
+    SCOPED_TRACE(::testing::Message() << B.Left << ", " << B.Top << ", " << B.Right << ", " << B.Bottom);
+    Form1->Button1->SetBounds(B.Left, B.Top, B.Right, B.Bottom);
+    TErrorIcon Icon;
+    Icon.SetParent(Form1);
+    Icon.SetBounds(B.Left, B.Top, B.Right, B.Bottom);
+    Icon.Paint();
+    Form1->PaintBox1->SetBounds(B.Left, B.Top, B.Right, B.Bottom);
+    TCanvas& C = Form1->PaintBox1->Canvas();
+    C.Brush.Color = clBlue;
+    C.Rectangle(Min, Min, Max, Max);
+    C.FillRect({Min, Min, Max, Max});
+    Driver.ProcessMessages();
+    if (B.Left < 0) {
+      EXPECT_EQ(MainWindow().Pixel(0, 10), clBtnFace) << "no pixels left of the client area";
+    }
+    if (B.Left == 600) {
+      EXPECT_EQ(MainWindow().Pixel(610, 450), clBlue) << "what fits in the window is drawn";
+    }
+  }
 }
 
 }  // namespace

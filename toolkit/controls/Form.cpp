@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "Application.h"
@@ -231,6 +232,13 @@ void TForm::Resized(std::int32_t NewWidth, std::int32_t NewHeight) {
   if (FormHeight > OldHeight) RepaintArea({0, OldHeight, std::min(OldWidth, FormWidth), FormHeight});
 }
 
+// A client coordinate relative to a control's edge, clamped to the int32 range
+// (the pointer may be anywhere while a control holds the mouse).
+static std::int32_t Local(std::int32_t Client, std::int32_t Edge) {
+  return std::int32_t(std::clamp<std::int64_t>(std::int64_t(Client) - Edge, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
+}
+
 TControl* TForm::ControlAt(std::int32_t X, std::int32_t Y) const {
   for (auto It = FormControls.rbegin(); It != FormControls.rend(); ++It)
     if ((*It)->BoundsRect().Contains(X, Y)) return *It;
@@ -259,12 +267,13 @@ void TForm::MouseEvent(const TWindowEvent& E) {
     Capture = Target;
     CaptureButton = E.Button;
     if (Target->CanFocus()) SetActiveControl(Target);
-    Target->MouseDown(E.Button, E.X - Target->Left(), E.Y - Target->Top());
+    Target->MouseDown(E.Button, Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
     return;
   }
   if (E.Kind == TKind::MouseMove) {
     if (!Capture) SetHot(ControlAt(E.X, E.Y));
-    if (TControl* Target = Capture ? Capture : Hot) Target->MouseMove(E.X - Target->Left(), E.Y - Target->Top());
+    if (TControl* Target = Capture ? Capture : Hot)
+      Target->MouseMove(Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
     return;
   }
   if (E.Kind == TKind::MouseUp) {
@@ -272,7 +281,7 @@ void TForm::MouseEvent(const TWindowEvent& E) {
     TControl* Target = Capture;
     Capture = nullptr;
     SetHot(ControlAt(E.X, E.Y));
-    Target->MouseUp(E.Button, E.X - Target->Left(), E.Y - Target->Top());
+    Target->MouseUp(E.Button, Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
   }
 }
 
