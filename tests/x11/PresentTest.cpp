@@ -24,6 +24,8 @@ const TPresentCase PresentCases[] = {
     {"NoShm16", "640x480x16", "", true, false, false, 5},
 };
 
+void PrintTo(const TPresentCase& C, std::ostream* Out) { *Out << C.Name; }
+
 class TPresentTest : public TX11Test, public ::testing::WithParamInterface<TPresentCase> {
  protected:
   std::string Geometry() const override { return GetParam().Geometry; }

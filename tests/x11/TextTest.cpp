@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/AllocationCounter.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/FontEngine.h"
 
@@ -134,6 +135,20 @@ TEST_F(TTextTest, MalformedUtf8DrawsOneReplacementGlyphPerBadByte) {
       {"ValidFourByte", "e\xF0\x9F\x98\x80" "e", 2 * E + C.TextExtent("\xF0\x9F\x98\x80").Width},
   };
   for (const auto& Case : Cases) EXPECT_EQ(C.TextExtent(Case.Text).Width, Case.Width) << Case.Name;
+}
+
+// A button repaints its caption often; once its glyphs are cached that costs
+// no allocation.
+TEST_F(TTextTest, RedrawingCachedTextAllocatesNothing) {
+  TMemoryTarget T(100, 30, Sky);
+  TCanvas C(T);
+  C.TextOut(3, 3, "Button1");
+  T.Damage.reserve(8);
+  const std::size_t Before = AllocationCount();
+  C.TextOut(3, 3, "Button1");
+  const TSize Extent = C.TextExtent("Button1");
+  EXPECT_EQ(AllocationCount(), Before);
+  EXPECT_GT(Extent.Width, 0);
 }
 
 // In a child process whose fontconfig knows no fonts.

@@ -136,7 +136,10 @@ std::int32_t FontPixelSize(std::int32_t Points) {
 TFontFace* FindFontFace(const TFont& Font) {
   static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
   static bool Reported = false;
-  std::int32_t PixelSize = FontPixelSize(Font.Size);
+  static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>* Last =
+      nullptr;
+  const std::int32_t PixelSize = FontPixelSize(Font.Size);
+  if (Last && Last->first.second == PixelSize && Last->first.first == Font.Name) return Last->second.get();
   auto Key = std::make_pair(Font.Name, PixelSize);
   auto It = Faces.find(Key);
   if (It == Faces.end()) {
@@ -148,5 +151,6 @@ TFontFace* FindFontFace(const TFont& Font) {
                    program_invocation_short_name, Font.Name.c_str());
     }
   }
+  Last = &*It;  // the same font again needs no key built
   return It->second.get();
 }
