@@ -10,5 +10,5 @@
 // be reached it writes one line ("cannot open display ...") on stderr and ends
 // the process with exit code 1; so does a connection lost later on.
 // Set SKY_NO_SHM=1 to present with plain XPutImage instead of shared memory.
-// Every window must be destroyed before the widget set that made it.
+// Its windows keep the connection open until the last of them is destroyed.
 std::unique_ptr<TWidgetSet> CreateX11WidgetSet();
