@@ -6,7 +6,7 @@
 #include <climits>
 #include <utility>
 
-#include "AllocationCount.h"
+#include "tests/support/AllocationCounter.h"
 #include "EllipseTestSupport.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::vector<TFootprintCase> SomeReferenceCases() {
 
 TEST(EllipseCanvas, RecordedFootprintsDoNotDependOnPosition) {
   const std::vector<TFootprintCase> Cases = SomeReferenceCases();
-  if (Cases.empty()) GTEST_SKIP() << "GDI reference data not found at " << SKY_GDI_REFERENCE_DIR;
+  ASSERT_FALSE(Cases.empty()) << "GDI reference data not found at " << SKY_GDI_REFERENCE_DIR;
   for (const TFootprintCase& Case : Cases) {
     const std::int64_t W = Case.Width, H = Case.Height;
     // Inside, at negative coordinates, and cut by each edge of a 64 x 48 surface.
@@ -220,7 +220,7 @@ TEST(EllipseCanvas, ExtremeBoxesPaintOnlyInsideTheSurface) {
 
 TEST(EllipseCanvas, ClearBrushLeavesTheInsideAlone) {
   std::vector<TFootprintCase> Cases = ReferenceCases("ellipse-solid.txt");
-  if (Cases.empty()) GTEST_SKIP() << "GDI reference data not found at " << SKY_GDI_REFERENCE_DIR;
+  ASSERT_FALSE(Cases.empty()) << "GDI reference data not found at " << SKY_GDI_REFERENCE_DIR;
   int Failures = 0;
   for (const TFootprintCase& Case : Cases) {
     TTestCanvas C(Case.Width + 4, Case.Height + 4, true);

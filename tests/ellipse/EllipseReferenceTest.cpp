@@ -11,8 +11,7 @@ namespace {
 
 void CheckReferenceFile(const char* Name) {
   const std::filesystem::path Path = std::filesystem::path(SKY_GDI_REFERENCE_DIR) / Name;
-  if (!std::filesystem::exists(Path))
-    GTEST_SKIP() << "GDI reference data not found at " << Path << "; reference cases not run";
+  ASSERT_TRUE(std::filesystem::exists(Path)) << "GDI reference data not found at " << Path;
   const std::vector<TFootprintCase> Cases = LoadFootprints(Path.string());
   ASSERT_FALSE(Cases.empty()) << Path;
   int Failures = 0;

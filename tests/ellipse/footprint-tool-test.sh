@@ -4,8 +4,8 @@
 tool=$1
 ref=$2
 if [ ! -d "$ref" ]; then
-  echo "GDI reference data not found at $ref; skipped"
-  exit 77
+  echo "FAIL: GDI reference data not found at $ref"
+  exit 1
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,7 +2,7 @@
 // drawing context asked of the resource gate at the first drawing.
 #include <climits>
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Exceptions.h"

@@ -1,7 +1,7 @@
 // The animation tick's raster work allocates nothing: the band copy, rectangles and ellipses.
 #include <climits>
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
 

@@ -10,17 +10,25 @@ static bool FailNext = false;
 std::size_t AllocationCount() { return Allocations; }
 void FailNextAllocation() { FailNext = true; }
 
-void* operator new(std::size_t Size) {
+static void* Allocate(std::size_t Size) noexcept {
   ++Allocations;
   if (FailNext) {
     FailNext = false;
-    throw std::bad_alloc();
+    return nullptr;
   }
-  if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
+  return std::malloc(Size == 0 ? 1 : Size);
+}
+
+void* operator new(std::size_t Size) {
+  if (void* P = Allocate(Size)) return P;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t Size) { return ::operator new(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete[](void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
