@@ -1,77 +1,16 @@
 // A real form program (the application loop, a form and a button on the X11
 // widget set) under openbox: its window, clicks by mouse and key, and closing.
-#include "X11Fixture.h"  // first: gtest before Xlib
-
-#include <signal.h>
-#include <sys/wait.h>
+#include "ProgramFixture.h"  // first: gtest before Xlib
 
 #include <chrono>
 #include <thread>
 
 namespace {
 
-class TFormProgramTest : public TX11Test {
+class TFormProgramTest : public TProgramTest {
  protected:
-  bool WithWindowManager() const override { return true; }
-  bool ConnectInProcess() const override { return false; }
+  std::string ProgramPath() const override { return SKY_X11_CLICK_FORM; }
 
-  void SetUp() override {
-    TX11Test::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // Windows come and go while the tree is searched.
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-    Probe = XOpenDisplay(Server.Display().c_str());
-    ASSERT_NE(Probe, nullptr);
-    Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_X11_CLICK_FORM},
-                                              TChildProcess::TEnv{{"DISPLAY", Server.Display()}});
-    ASSERT_TRUE(WaitUntil([&] { return (Client = FindClient(DefaultRootWindow(Probe))) != 0; }))
-        << "the program's window did not appear; stderr: " << Program->Stderr();
-    ASSERT_TRUE(WaitUntil([&] { return Mapped(Client) && FrameOf(Client) != Client; }));
-  }
-  void TearDown() override {
-    Program.reset();
-    TX11Test::TearDown();
-  }
-
-  static bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() >= End) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-  // The program's client window: the one whose _NET_WM_PID is the program's.
-  Window FindClient(Window W) {
-    if (Property32(W, "_NET_WM_PID") == std::vector<long>{long(Program->Id())}) return W;
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned Count = 0;
-    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-    Window Found = 0;
-    for (unsigned I = 0; I < Count && !Found; ++I) Found = FindClient(Children[I]);
-    if (Children) XFree(Children);
-    return Found;
-  }
-  Window FrameOf(Window W) {
-    for (;;) {
-      Window Root = 0, Parent = 0, *Children = nullptr;
-      unsigned Count = 0;
-      if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-      if (Children) XFree(Children);
-      if (Parent == Root) return W;
-      W = Parent;
-    }
-  }
-  bool Mapped(Window W) {
-    XWindowAttributes A{};
-    return XGetWindowAttributes(Probe, W, &A) && A.map_state == IsViewable;
-  }
-  TPoint RootPosition(Window W) {
-    int X = 0, Y = 0;
-    Window Child = 0;
-    XTranslateCoordinates(Probe, W, DefaultRootWindow(Probe), 0, 0, &X, &Y, &Child);
-    return {X, Y};
-  }
   int Clicks() {
     const std::string Out = Program->Stdout();
     int N = 0;
@@ -85,13 +24,6 @@ class TFormProgramTest : public TX11Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     return Clicks();
   }
-  bool EndsWithExitCode0() {
-    if (!Program->WaitExit(5000)) return false;
-    return WIFEXITED(Program->ExitStatus()) && WEXITSTATUS(Program->ExitStatus()) == 0;
-  }
-
-  std::unique_ptr<TChildProcess> Program;
-  Window Client = 0;
 };
 
 TEST_F(TFormProgramTest, WindowHasTheLayoutsGeometryAndTitle) {

@@ -120,7 +120,7 @@ std::vector<TPixel> TX11Test::ReadPixels(Window W, const TRect& R) {
   };
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (;;) {
-    Set->WaitEvents(Set->Now());
+    if (Set) Set->WaitEvents(Set->Now());  // a widget set of the test's own, if any
     std::vector<TPixel> Got = ReadPixels(W, R);
     std::int64_t Bad = 0;
     std::string First;

@@ -1,0 +1,36 @@
+#pragma once
+// Tests of a whole program on a private Xvfb under openbox: the program runs as
+// a child process and the test looks at its window through its own connection.
+
+#include "X11Fixture.h"  // first: gtest before Xlib
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ChildProcess.h"
+
+class TProgramTest : public TX11Test {
+ protected:
+  bool WithWindowManager() const override { return true; }
+  bool ConnectInProcess() const override { return false; }
+  // The executable under test.
+  virtual std::string ProgramPath() const = 0;
+
+  // Starts the program and waits until its window is mapped inside a frame.
+  void SetUp() override;
+  void TearDown() override;
+
+  static bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
+  // The program's client window: the one whose _NET_WM_PID is the program's.
+  Window FindClient(Window W);
+  // The top-level ancestor of W (the window manager's frame).
+  Window FrameOf(Window W);
+  bool Mapped(Window W);
+  TPoint RootPosition(Window W);
+  // Waits up to TimeoutMs for the program to exit with code 0.
+  bool EndsWithExitCode0(int TimeoutMs = 5000);
+
+  std::unique_ptr<TChildProcess> Program;
+  Window Client = 0;
+};
