@@ -94,7 +94,7 @@ void TApplication::Dispatch(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const Exception& E) {
-    EndDispatch();
+    EndDispatch();  // what the handler drew shows, and its contexts go, before the box's own loop
     ShowException(E);
   }
   EndDispatch();
