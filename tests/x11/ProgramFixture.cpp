@@ -44,17 +44,6 @@ Window TProgramTest::FindClient(Window W) {
   return Found;
 }
 
-Window TProgramTest::FrameOf(Window W) {
-  for (;;) {
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned Count = 0;
-    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-    if (Children) XFree(Children);
-    if (Parent == Root) return W;
-    W = Parent;
-  }
-}
-
 bool TProgramTest::Mapped(Window W) {
   XWindowAttributes A{};
   return XGetWindowAttributes(Probe, W, &A) && A.map_state == IsViewable;

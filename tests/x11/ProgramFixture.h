@@ -24,8 +24,6 @@ class TProgramTest : public TX11Test {
   static bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
   // The program's client window: the one whose _NET_WM_PID is the program's.
   Window FindClient(Window W);
-  // The top-level ancestor of W (the window manager's frame).
-  Window FrameOf(Window W);
   bool Mapped(Window W);
   TPoint RootPosition(Window W);
   // Waits up to TimeoutMs for the program to exit with code 0.

@@ -12,17 +12,6 @@ class TWindowManagerTest : public TX11Test {
  protected:
   bool WithWindowManager() const override { return true; }
 
-  // The window manager's frame around W: its child of the root window.
-  Window FrameOf(Window W) {
-    for (;;) {
-      Window Root = 0, Parent = 0, *Children = nullptr;
-      unsigned Count = 0;
-      if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-      if (Children) XFree(Children);
-      if (Parent == Root) return W;
-      W = Parent;
-    }
-  }
   TRect RootRect(Window W) {
     Window Root = 0, Child = 0;
     int X = 0, Y = 0, RX = 0, RY = 0;

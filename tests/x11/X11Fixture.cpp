@@ -142,6 +142,17 @@ std::vector<TPixel> TX11Test::ReadPixels(Window W, const TRect& R) {
   }
 }
 
+Window TX11Test::FrameOf(Window W) {
+  for (;;) {
+    Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
+    if (Children) XFree(Children);
+    if (Parent == Root) return W;
+    W = Parent;
+  }
+}
+
 std::vector<unsigned char> TX11Test::Property(Window W, const char* Name, Atom* TypeOut,
                                               int* FormatOut) {
   Atom Type = 0;

@@ -115,60 +115,50 @@ bool TEllipseTracer<TInt>::MayStepX(std::int64_t Col, std::int64_t Row) const {
   return WideProductNotAbove(B2, V, A2, U);
 }
 
-template <class TInt>
-std::int64_t TEllipseTracer<TInt>::FirstColumnStepY(std::int64_t From, std::int64_t To,
-                                                    std::int64_t Row) const {
+// The first value in [From, To] at which Holds turns true (To + 1 if it never
+// does), for a Holds that is false up to some value and true from there on.
+template <class THolds>
+static std::int64_t FirstWhere(std::int64_t From, std::int64_t To, THolds Holds) {
   std::int64_t Lo = From, Hi = To + 1;
   while (Lo < Hi) {
     const std::int64_t Mid = Lo + (Hi - Lo) / 2;
-    if (MayStepY(Mid, Row))
+    if (Holds(Mid))
       Hi = Mid;
     else
       Lo = Mid + 1;
   }
   return Lo;
+}
+
+// The last value in [From, To] at which Holds is still true (From - 1 if it
+// never is), for a Holds that is true up to some value and false from there on.
+template <class THolds>
+static std::int64_t LastWhere(std::int64_t From, std::int64_t To, THolds Holds) {
+  return FirstWhere(From, To, [&](std::int64_t V) { return !Holds(V); }) - 1;
+}
+
+template <class TInt>
+std::int64_t TEllipseTracer<TInt>::FirstColumnStepY(std::int64_t From, std::int64_t To,
+                                                    std::int64_t Row) const {
+  return FirstWhere(From, To, [&](std::int64_t Col) { return MayStepY(Col, Row); });
 }
 
 template <class TInt>
 std::int64_t TEllipseTracer<TInt>::LastColumnStepX(std::int64_t From, std::int64_t To,
                                                    std::int64_t Row) const {
-  std::int64_t Lo = From - 1, Hi = To;
-  while (Lo < Hi) {
-    const std::int64_t Mid = Hi - (Hi - Lo) / 2;
-    if (MayStepX(Mid, Row))
-      Lo = Mid;
-    else
-      Hi = Mid - 1;
-  }
-  return Lo;
+  return LastWhere(From, To, [&](std::int64_t Col) { return MayStepX(Col, Row); });
 }
 
 template <class TInt>
 std::int64_t TEllipseTracer<TInt>::FirstRowStepX(std::int64_t Col, std::int64_t From,
                                                  std::int64_t To) const {
-  std::int64_t Lo = From, Hi = To + 1;
-  while (Lo < Hi) {
-    const std::int64_t Mid = Lo + (Hi - Lo) / 2;
-    if (MayStepX(Col, Mid))
-      Hi = Mid;
-    else
-      Lo = Mid + 1;
-  }
-  return Lo;
+  return FirstWhere(From, To, [&](std::int64_t Row) { return MayStepX(Col, Row); });
 }
 
 template <class TInt>
 std::int64_t TEllipseTracer<TInt>::LastRowStepY(std::int64_t Col, std::int64_t From,
                                                 std::int64_t To) const {
-  std::int64_t Lo = From - 1, Hi = To;
-  while (Lo < Hi) {
-    const std::int64_t Mid = Hi - (Hi - Lo) / 2;
-    if (MayStepY(Col, Mid))
-      Lo = Mid;
-    else
-      Hi = Mid - 1;
-  }
-  return Lo;
+  return LastWhere(From, To, [&](std::int64_t Row) { return MayStepY(Col, Row); });
 }
 
 // An upper bound of the row at which the path leaves column Col; it is exact
