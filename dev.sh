@@ -37,12 +37,12 @@ build() {  # build DIR [cmake options...]
 case "${1:-}" in
   run)
     install_missing
-    build build -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=OFF
+    build build-run -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=OFF -DSKY_BENCH=OFF
     if [ -n "${DISPLAY:-}" ]; then
-      exec build/shell/sky
+      exec build-run/shell/sky
     fi
     echo "No display (\$DISPLAY is not set): running sky on a private Xvfb instead."
-    exec tools/demo-on-xvfb.sh build/shell/sky out/demo
+    exec tools/demo-on-xvfb.sh build-run/shell/sky out/demo
     ;;
   test)
     install_missing
