@@ -1,5 +1,5 @@
 // Program entry: the X11 widget set, the main window from its layout, the loop.
-#include <iostream>
+#include <cstdio>
 
 #include "shell/AppIcon.h"
 #include "shell/Form1.h"
@@ -13,7 +13,7 @@ int main() {
     Application->CreateForm(Form1);
     Application->Run();
   } catch (const Exception& E) {
-    std::cerr << E.Message() << '\n';
+    std::fprintf(stderr, "%s\n", E.Message().c_str());
     return 1;
   }
   return Application->ExitCode();

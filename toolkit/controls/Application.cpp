@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <iostream>
+#include <cstdio>
 
 #include "ErrorBox.h"
 #include "Timer.h"
@@ -104,7 +104,7 @@ void TApplication::ShowException(const Exception& E) {
   if (ShowingError || IsTerminated) {
     // Never a second box over the first, nor one nobody could answer: the
     // error goes to stderr instead.
-    std::cerr << Title() << ": " << E.Message() << '\n';
+    std::fprintf(stderr, "%s: %s\n", Title().c_str(), E.Message().c_str());
     return;
   }
   struct TShowing {

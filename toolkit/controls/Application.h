@@ -9,7 +9,7 @@
 //       Application->CreateForm(Form1);
 //       Application->Run();
 //     } catch (const Exception& E) {  // a start-up error, e.g. a bad layout
-//       std::cerr << E.Message() << '\n';
+//       std::fprintf(stderr, "%s\n", E.Message().c_str());
 //       return 1;
 //     }
 //     return Application->ExitCode();
