@@ -1,8 +1,11 @@
 // Drives canvas operations with arbitrary int32 coordinates and bitmap sizes
-// over two bitmaps; any crash, overflow or out-of-bounds access is a finding.
+// over two bitmaps; any crash, overflow or out-of-bounds access is a finding,
+// and so is a refused size that is not reported as such or changes the image.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Exceptions.h"
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TBitmap& Image = Images[Op & 1];
     TCanvas& Canvas = Image.Canvas();
     try {
-      switch ((Op >> 1) % 9) {
+      switch ((Op >> 1) % 10) {
         case 0: Canvas.Rectangle(In.Rect()); break;
         case 1: Canvas.Ellipse(In.Rect()); break;
         case 2: {
@@ -66,15 +69,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         case 6: {
           const std::int32_t W = SizeFrom(In), H = SizeFrom(In);
-          Image.SetSize(W, H);
+          const std::int32_t OldW = Image.Width(), OldH = Image.Height();
+          const bool Allowed = W >= 0 && H >= 0 && std::int64_t(W) * H <= TBitmap::MaxPixels;
+          try {
+            Image.SetSize(W, H);
+          } catch (const EInvalidOperation& E) {
+            // A refusal names the size and leaves the image as it was.
+            if (Allowed || Image.Width() != OldW || Image.Height() != OldH ||
+                E.Message().find(std::to_string(W) + " x " + std::to_string(H)) == std::string::npos)
+              std::abort();
+            break;
+          }
+          if (!Allowed || Image.Width() != W || Image.Height() != H) std::abort();
           break;
         }
         case 7:
           Canvas.Pen.Style = (In.Byte() & 1) ? psClear : psSolid;
           Canvas.Pen.Width = std::int32_t(In.Byte() % 5);
           Canvas.Brush.Style = (In.Byte() & 1) ? bsClear : bsSolid;
+          if (In.Byte() & 1) Canvas.CopyMode = In.Int();
           break;
         case 8: Canvas.Pen.Color = TColor(In.Int()) & 0xFFFFFF; Canvas.Brush.Color = TColor(In.Int()) & 0xFFFFFF; break;
+        case 9: {
+          const std::int32_t X = In.Int(), Y = In.Int();
+          Canvas.Font.Size = std::int32_t(In.Byte()) - 20;  // zero and negative sizes too
+          std::string Text;
+          for (std::uint8_t N = In.Byte() % 8; N > 0; --N) Text += char(In.Byte());
+          Canvas.TextOut(X, Y, Text);
+          break;
+        }
       }
     } catch (const Exception&) {
       // Refused sizes are reported this way; the image must stay usable.
