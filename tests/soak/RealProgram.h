@@ -31,6 +31,9 @@ class TRealProgram {
   // The window manager's frame around the client, or the client itself.
   unsigned long Frame();
   _XDisplay* Probe() const { return Dpy; }
+  // Drops the watching connection without a word to the server, before the
+  // test kills the server (Xlib would end the process on closing it after).
+  void AbandonProbe() { Dpy = nullptr; }
   const std::string& Display() const { return DisplayName; }
 
   pid_t Pid() const { return ProgramPid; }

@@ -4,14 +4,18 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XShm.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "X11Errors.h"
 #include "X11Window.h"
@@ -22,6 +26,42 @@ namespace {
 // socket, never one reached over the network (even through localhost).
 bool IsLocalDisplay(const char* Name) {
   return Name[0] == ':' || Name[0] == '/' || std::strncmp(Name, "unix:", 5) == 0;
+}
+
+// Xlib writes the server's reason for refusing a connection straight to
+// stderr, over several lines; here it is caught (through a pipe in place of
+// stderr) so that the refusal can be reported in one line. Returns the reason,
+// its lines joined, and anything else written meanwhile goes on to stderr.
+Display* OpenDisplayQuietly(const char* Name, std::string& Reason) {
+  int Pipe[2];
+  std::fflush(stderr);
+  const int Saved = dup(STDERR_FILENO);
+  if (Saved < 0 || pipe(Pipe) != 0) {
+    if (Saved >= 0) close(Saved);
+    return XOpenDisplay(Name);
+  }
+  fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
+  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);  // a reason longer than the pipe is cut, never waited on
+  dup2(Pipe[1], STDERR_FILENO);
+  close(Pipe[1]);
+  Display* D = XOpenDisplay(Name);
+  std::fflush(stderr);
+  dup2(Saved, STDERR_FILENO);
+  close(Saved);
+  std::string Text;
+  char Buffer[512];
+  for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, std::size_t(N));
+  close(Pipe[0]);
+  if (D) {
+    std::fputs(Text.c_str(), stderr);
+    return D;
+  }
+  for (std::size_t At = 0; At < Text.size();) {
+    const std::size_t End = std::min(Text.find('\n', At), Text.size());
+    if (End > At) Reason += (Reason.empty() ? "" : "; ") + Text.substr(At, End - At);
+    At = End + 1;
+  }
+  return nullptr;
 }
 
 [[noreturn]] void Fail(const char* Message, const char* Detail) {
@@ -137,9 +177,11 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
   const char* Name = std::getenv("DISPLAY");
   if (!Name || !*Name) Fail("cannot open display: DISPLAY is not set", "");
   auto C = std::make_shared<TX11Context>();
-  C->Dpy = XOpenDisplay(Name);
+  std::string Reason;
+  C->Dpy = OpenDisplayQuietly(Name, Reason);
   if (!C->Dpy) {
-    std::fprintf(stderr, "%s: cannot open display \"%s\"\n", ProgramName(), Name);
+    std::fprintf(stderr, "%s: cannot open display \"%s\"%s%s\n", ProgramName(), Name, Reason.empty() ? "" : ": ",
+                 Reason.c_str());
     std::exit(1);
   }
   InstallX11ErrorHandlers(Name);
