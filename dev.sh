@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for sky, builds it, and runs the program or the tests.
 #   ./dev.sh run    install what is missing, build, run the program
-#   ./dev.sh test   install what is missing, build, run every test (also under sanitizers)
+#   ./dev.sh test   install what is missing, build, run every test (also under sanitizers),
+#                   the short soak runs and 60 s of fuzzing
+#   ./dev.sh bench  install what is missing, build for speed, and print every figure: the
+#                   raster benchmarks, the real program measured on Xvfb, the full soak runs
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,6 +28,9 @@ install_missing() {
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
+
+# Only the benchmarks need these: strace, perf and /usr/bin/time measure the running program.
+bench_packages=(strace linux-perf time)
 
 jobs=$(nproc)
 
@@ -50,9 +56,44 @@ case "${1:-}" in
     (cd build && ctest --output-on-failure -j "$jobs")
     build build-asan -DSKY_SANITIZE=ON -DSKY_BENCH=OFF
     (cd build-asan && ctest --output-on-failure -j "$jobs")
+    # The canvas fuzzer for 60 s, from a copy of the seed corpus; findings are kept in out/fuzz.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -Wno-dev -DSKY_SANITIZE=ON -DSKY_FUZZ=ON \
+      -DSKY_TESTS=OFF -DSKY_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target canvas_fuzzer
+    corpus=$(mktemp -d)
+    cp tests/fuzz/corpus/* "$corpus"/
+    mkdir -p out/fuzz
+    status=0
+    build-fuzz/tests/fuzz/canvas_fuzzer -max_total_time=60 -print_final_stats=1 \
+      -artifact_prefix=out/fuzz/ "$corpus" >out/fuzz/log 2>&1 || status=$?
+    rm -rf "$corpus"
+    if [ "$status" -ne 0 ]; then
+      tail -n 60 out/fuzz/log >&2
+      echo "the canvas fuzzer found a problem (exit $status); the input is in out/fuzz/" >&2
+      exit 1
+    fi
+    grep -E '^(Done|stat::)' out/fuzz/log
+    echo "fuzzing: 60 s, no finding"
+    ;;
+  bench)
+    packages+=("${bench_packages[@]}")
+    install_missing
+    cmake -S . -B build-bench -Wno-dev -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build-bench -j "$jobs" --target bench_raster bench_program sky test_soak_headless test_soak_x11
+    echo "== raster benchmarks (band restore and tick against one memcpy of the band)"
+    build-bench/bench/bench_raster --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+    echo
+    echo "== the real program on Xvfb"
+    build-bench/bench/program/bench_program build-bench/shell/sky --long-seconds=60
+    echo
+    echo "== headless soak: 1,000,000 ticks and 10,000 presses"
+    SKY_SOAK_TICKS=1000000 SKY_SOAK_PRESSES=10000 build-bench/tests/soak/test_soak_headless
+    echo
+    echo "== X11 soak: 60 s under clicks, Space, covering, resizing and minimising"
+    SKY_SOAK_SECONDS=60 build-bench/tests/soak/test_soak_x11
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|bench" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -78,6 +79,9 @@ TEST_F(THeadlessSoakTest, TicksAndPressesInterleavedKeepOneStoreConstantMemoryAn
     ASSERT_EQ(TBitmap::InstanceCount(), 1) << "after press " << P;
     if (P + 1 == Points.size()) Scene = Keep(PaintBoxScreen());
   }
+  std::printf("%lld ticks, %lld presses: %lld allocations in ticks, heap %zu bytes after the first press and %zu at the end\n",
+              static_cast<long long>(Ticks), static_cast<long long>(Presses), static_cast<long long>(TickAllocations),
+              HeapAfterFirstPress, HeapInUse() - Scene.Pixels.capacity() * sizeof(TPixel));
   EXPECT_EQ(TickAllocations, 0) << "allocations in " << Ticks << " ticks";
   EXPECT_EQ(TBitmap::InstanceCount(), 1);
   EXPECT_EQ(Form1->CloudX, ModelX);

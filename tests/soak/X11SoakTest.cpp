@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -117,7 +118,8 @@ TEST(TX11SoakTest, DriftUnderClicksKeysCoveringResizingAndMinimisingStaysClean) 
   const TUsage After = Usage(Program.Pid());
   EXPECT_EQ(After.Fds, Before.Fds) << "open files";
   const long Growth = After.RssKb - Before.RssKb;
-  RecordProperty("RssGrowthKb", std::to_string(Growth));
+  std::printf("%d s, %d clicks, %d Space presses, %d rounds of covering, resizing and minimising: RSS %ld -> %ld kB (%+ld kB), open files %d -> %d\n",
+              Seconds, Clicks, Spaces, Rounds, Before.RssKb, After.RssKb, Growth, Before.Fds, After.Fds);
   if (!Sanitized) {
     EXPECT_LT(Growth, 1024) << "RSS grew from " << Before.RssKb << " to " << After.RssKb << " kB";
   }
