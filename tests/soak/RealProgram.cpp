@@ -62,6 +62,12 @@ TRealProgram::~TRealProgram() {
   if (Dpy) XCloseDisplay(Dpy);
 }
 
+void TRealProgram::AbandonProbe() {
+  static auto* Abandoned = new std::vector<::Display*>;  // never destroyed: still reachable at exit
+  if (Dpy) Abandoned->push_back(Dpy);
+  Dpy = nullptr;
+}
+
 unsigned long TRealProgram::FindClient(unsigned long W) {
   Atom Type = 0;
   int Format = 0;

@@ -33,7 +33,8 @@ class TRealProgram {
   _XDisplay* Probe() const { return Dpy; }
   // Drops the watching connection without a word to the server, before the
   // test kills the server (Xlib would end the process on closing it after).
-  void AbandonProbe() { Dpy = nullptr; }
+  // It stays reachable, so a leak checker does not count it.
+  void AbandonProbe();
   const std::string& Display() const { return DisplayName; }
 
   pid_t Pid() const { return ProgramPid; }
