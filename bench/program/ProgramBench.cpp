@@ -6,6 +6,9 @@
 // time from start to the mapped window; with MIT-SHM on and off.
 //   bench_program PATH/TO/sky [--drift-seconds=30] [--idle-seconds=10]
 //                 [--period-ticks=1000] [--startup-runs=10] [--long-seconds=0]
+//                 [--floor-ticks=300]
+// The floor is what the machine charges any loop that wakes every 30 ms,
+// copies the band and sends one request (see WakeFloor.h).
 // Prints figures and ratios; asserts nothing.
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +32,7 @@
 #include "StartupTime.h"
 #include "SyscallTrace.h"
 #include "TickPeriod.h"
+#include "WakeFloor.h"
 #include "tests/soak/RealProgram.h"
 #include "tests/x11/XvfbServer.h"
 
@@ -45,6 +49,7 @@ struct TOptions {
   int PeriodTicks = 1000;
   int StartupRuns = 10;
   double LongSeconds = 0;
+  int FloorTicks = 300;
 };
 
 void Sleep(double Seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(Seconds)); }
@@ -128,6 +133,7 @@ struct TModeFigures {
   std::int64_t RssAfterPressKb = 0, RssEndKb = 0, PeakRssKb = 0, AnonKb = 0, FileKb = 0, ShmemKb = 0;
   int FdsAfterPress = 0, FdsEnd = 0;
   std::string TimeMaxRssKb, ExitStatus, ProgramStderr;
+  std::vector<std::int64_t> LongRunRssKb;  // every 10 s of the long run
   // Idle, before the first press (measured with MIT-SHM on only).
   bool IdleMeasured = false;
   TCpuDelta Idle;
@@ -212,14 +218,9 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
     F.Period = PeriodStats(PresentTimes(Writes, TickMs / 3), TickMs, O.PeriodTicks);
   }
 
-  if (O.LongSeconds > 0) {
-    std::printf("  long run: %.0f s of drift, RSS every 10 s:", O.LongSeconds);
-    for (double T = 0; T < O.LongSeconds; T += 10) {
-      Sleep(std::min(10.0, O.LongSeconds - T));
-      std::printf(" %lld", static_cast<long long>(SampleProcess(Pid).RssKb));
-      std::fflush(stdout);
-    }
-    std::printf(" kB\n");
+  for (double T = 0; T < O.LongSeconds; T += 10) {
+    Sleep(std::min(10.0, O.LongSeconds - T));
+    F.LongRunRssKb.push_back(SampleProcess(Pid).RssKb);
   }
 
   const TProcessSample End = SampleProcess(Pid);
@@ -283,6 +284,11 @@ void PrintMode(const char* Name, const TModeFigures& F) {
               static_cast<long long>(F.RssEndKb - F.RssAfterPressKb), static_cast<long long>(F.PeakRssKb),
               double(F.PeakRssKb) / 1024.0, F.TimeMaxRssKb.empty() ? "?" : F.TimeMaxRssKb.c_str(),
               static_cast<long long>(F.AnonKb), static_cast<long long>(F.FileKb), static_cast<long long>(F.ShmemKb));
+  if (!F.LongRunRssKb.empty()) {
+    std::printf("  long run, %zu s more of drift: RSS every 10 s", F.LongRunRssKb.size() * 10);
+    for (std::int64_t Kb : F.LongRunRssKb) std::printf(" %lld", static_cast<long long>(Kb));
+    std::printf(" kB\n");
+  }
   std::printf("  open files %d after the press, %d at the end; exit status after WM_DELETE_WINDOW %s; stderr %s\n",
               F.FdsAfterPress, F.FdsEnd, F.ExitStatus.c_str(), F.ProgramStderr.empty() ? "empty" : ("\"" + F.ProgramStderr + "\"").c_str());
 }
@@ -312,6 +318,7 @@ int main(int argc, char** argv) {
     else if (Name == "--period-ticks") O.PeriodTicks = std::atoi(Value.c_str());
     else if (Name == "--startup-runs") O.StartupRuns = std::atoi(Value.c_str());
     else if (Name == "--long-seconds") O.LongSeconds = std::atof(Value.c_str());
+    else if (Name == "--floor-ticks") O.FloorTicks = std::atoi(Value.c_str());
     else {
       std::fprintf(stderr, "unknown option %s\n", A.c_str());
       return 2;
@@ -356,6 +363,14 @@ int main(int argc, char** argv) {
   const TModeFigures Off = MeasureMode(Sky, Server, false, OffOptions);
   PrintMode("MIT-SHM off (SKY_NO_SHM=1)", Off);
 
+  TWakeFloor Floor;
+  if (O.FloorTicks > 0) {
+    Floor = MeasureWakeFloor(O.FloorTicks);
+    if (Floor.Valid)
+      std::printf("\nplatform floor, %d ticks each: a bare 30 ms timer wake %.1f us; the band copied cold +%.1f us; one 40-byte write to a sleeping peer +%.1f us (the peer pays %.1f us a message): %.4f s per 1000 ticks\n",
+                  O.FloorTicks, Floor.WakeUs, Floor.CopyUs, Floor.WriteUs, Floor.PeerUs, Floor.TotalS());
+  }
+
   std::printf("\nSummary (ratios from this run; goal ratio <= 1 meets the goal)\n");
   if (!Mapped.empty())
     std::printf("  start-up to mapped window      %8.1f ms     goal %5.0f ms   ratio %.2f\n", StartupMs, GoalStartupMs,
@@ -364,8 +379,14 @@ int main(int argc, char** argv) {
     const double Prog = Per1000(On.Program.RunS, On.Ticks), Serv = Per1000(On.Server.RunS, On.Ticks);
     std::printf("  program CPU per 1000 ticks     %8.4f s      goal %5.2f s    ratio %.2f  (best reference program %.2f s: ratio %.2f)\n",
                 Prog, GoalProgramS, Prog / GoalProgramS, ReferenceBestS, Prog / ReferenceBestS);
+    if (Floor.Valid)
+      std::printf("  program / platform floor       %8.2f        (the floor alone is %.2f of the goal)\n", Prog / Floor.TotalS(),
+                  Floor.TotalS() / GoalProgramS);
     std::printf("  X server CPU per 1000 ticks    %8.4f s      goal %5.2f s    ratio %.2f  (X server / program %.2f)\n", Serv,
                 GoalServerS, Serv / GoalServerS, Prog > 0 ? Serv / Prog : 0);
+    if (Floor.Valid && Floor.PeerUs > 0)
+      std::printf("  X server / the peer's floor    %8.2f        (a process woken by one message costs %.4f s per 1000)\n",
+                  Serv / (Floor.PeerUs * 1e-3), Floor.PeerUs * 1e-3);
     if (Off.Valid) {
       const double ProgOff = Per1000(Off.Program.RunS, Off.Ticks), ServOff = Per1000(Off.Server.RunS, Off.Ticks);
       std::printf("  without MIT-SHM: program       %8.4f s      (off / on %.2f); X server %.4f s (off / on %.2f)\n", ProgOff,
