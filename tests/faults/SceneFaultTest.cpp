@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "tests/scene/SceneFixture.h"
@@ -87,6 +88,8 @@ struct TPressFault {
   TPlatformResource Resource;
 };
 
+void PrintTo(const TPressFault& F, std::ostream* Out) { *Out << "press " << F.Press << ", " << Name(F.Resource); }
+
 class TPressFaultTest : public TSceneFaultTest, public ::testing::WithParamInterface<TPressFault> {};
 
 TEST_P(TPressFaultTest, TheBoxShowsOnceOkKeepsTheStateTheStepsLeftAndTheNextPressPaints) {
@@ -148,6 +151,8 @@ struct TTickFault {
   const char* Name;
   int TicksBefore;  // clean ticks after the press before the failing one
 };
+
+void PrintTo(const TTickFault& F, std::ostream* Out) { *Out << F.Name; }
 
 class TTickFaultTest : public TSceneFaultTest, public ::testing::WithParamInterface<TTickFault> {};
 
