@@ -55,20 +55,6 @@ class TSceneFaultTest : public TSceneTest {
     for (std::size_t I = 0; I < 3; ++I) After[I] = Driver.Faults().Requests(Resources[I]) - Before[I];
     return After;
   }
-  // The scene as painted by the last press with the cloud drawn at X on it.
-  ::testing::AssertionResult ShowsSceneWithCloudAt(const TPicture& Scene, std::int32_t X) {
-    TBitmap Model;
-    Model.SetSize(Scene.View.Width, Scene.View.Height);
-    TCanvas& C = Model.Canvas();
-    for (std::int32_t Y = 0; Y < Scene.View.Height; ++Y) std::copy_n(Scene.View.Row(Y), Scene.View.Width, C.Surface().Row(Y));
-    C.Pen.Style = psClear;
-    C.Brush.Color = clWhite;
-    C.Ellipse(X, 50, X + 80, 90);
-    C.Ellipse(X + 30, 60, X + 120, 100);
-    C.Ellipse(X + 40, 40, X + 150, 85);
-    return RowsEqual(PaintBoxScreen(), C.Surface(), 0, Scene.View.Height);
-  }
-
   int Boxes = 0;
   std::string LastText;
 };

@@ -5,7 +5,6 @@
 #include "SceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/GoldenImage.h"
-#include "toolkit/graphics/Bitmap.h"
 
 namespace {
 
@@ -55,22 +54,10 @@ TEST_F(TAnimationTest, MidFlightPictureMatchesGolden) {
 TEST_F(TAnimationTest, EveryTickWipesThePreviousCloudCompletely) {
   Press();
   const TPicture Scene = Keep(PaintBoxScreen());
-  TBitmap Model;
-  Model.SetSize(Scene.View.Width, Scene.View.Height);
-  const TRect Whole{0, 0, Scene.View.Width, Scene.View.Height};
   for (int I = 0; I < 598 + 698; ++I) {
     const std::int32_t X = Form1->CloudX;
     Tick();
-    TCanvas& C = Model.Canvas();
-    // The model: the scene as painted, and the cloud figure at X drawn on it.
-    for (std::int32_t Y = 0; Y < Whole.Bottom; ++Y)
-      std::copy_n(Scene.View.Row(Y), Scene.View.Width, C.Surface().Row(Y));
-    C.Pen.Style = psClear;
-    C.Brush.Color = clWhite;
-    C.Ellipse(X, 50, X + 80, 90);
-    C.Ellipse(X + 30, 60, X + 120, 100);
-    C.Ellipse(X + 40, 40, X + 150, 85);
-    ASSERT_TRUE(RowsEqual(PaintBoxScreen(), C.Surface(), 0, Whole.Bottom)) << "after the tick that drew at " << X;
+    ASSERT_TRUE(ShowsSceneWithCloudAt(Scene, X)) << "after the tick that drew at " << X;
   }
 }
 

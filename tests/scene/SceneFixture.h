@@ -44,6 +44,10 @@ class TSceneTest : public ::testing::Test {
     return P;
   }
 
+  // The paint box shows Scene with exactly the cloud figure at (X, CloudStartY)
+  // drawn on it, modelled with the canvas on an image of our own.
+  ::testing::AssertionResult ShowsSceneWithCloudAt(const TPicture& Scene, std::int32_t X);
+
   THeadlessDriver Driver;
 };
 

@@ -94,17 +94,7 @@ TEST_F(THeadlessSoakTest, TicksAndPressesInterleavedKeepOneStoreConstantMemoryAn
   }
 
   // The scene as the last press painted it, with the cloud of the last tick on it.
-  TBitmap Model;
-  Model.SetSize(Scene.View.Width, Scene.View.Height);
-  TCanvas& C = Model.Canvas();
-  for (std::int32_t Y = 0; Y < Scene.View.Height; ++Y) std::copy_n(Scene.View.Row(Y), Scene.View.Width, C.Surface().Row(Y));
-  C.Pen.Style = psClear;
-  C.Brush.Color = clWhite;
-  const std::int32_t X = LastDrawnX, Y = CloudStartY;
-  C.Ellipse(X, Y, X + 80, Y + 40);
-  C.Ellipse(X + 30, Y + 10, X + 120, Y + 50);
-  C.Ellipse(X + 40, Y - 10, X + 150, Y + 35);
-  EXPECT_TRUE(RowsEqual(PaintBoxScreen(), C.Surface(), 0, Scene.View.Height)) << "cloud last drawn at " << X;
+  EXPECT_TRUE(ShowsSceneWithCloudAt(Scene, LastDrawnX)) << "cloud last drawn at " << LastDrawnX;
 }
 
 }  // namespace
