@@ -9,9 +9,8 @@ TPaintBox::TPaintBox(TComponent* Owner) : TControl(Owner) {}
 
 void TPaintBox::RequireContext() {
   const std::uint64_t Serial = Application->DispatchSerial();
-  if (HasContext && ContextSerial == Serial) return;
+  if (ContextSerial == Serial) return;
   if (!GrantResource(TPlatformResource::WindowContext))
     throw EOutOfResources(ErrorCreatingDeviceContext(Name(), ClassName()));
-  HasContext = true;
   ContextSerial = Serial;
 }

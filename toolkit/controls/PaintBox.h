@@ -19,6 +19,5 @@ class TPaintBox : public TControl {
   void RequireContext() override;
 
  private:
-  bool HasContext = false;
-  std::uint64_t ContextSerial = 0;  // the dispatch the context belongs to
+  std::uint64_t ContextSerial = 0;  // the dispatch holding the context; serials start at 1
 };
