@@ -1,10 +1,14 @@
 // The click test program: the real application loop on the X11 widget set.
+// With the argument "fail" every click raises an error and each error box
+// shown prints "box" on stdout.
 #include "ClickForm.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/ErrorBox.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
 void TClickForm::Publish(TPublisher& P) {
@@ -13,6 +17,7 @@ void TClickForm::Publish(TPublisher& P) {
 }
 
 void TClickForm::Button1Click(TObject*) {
+  if (Failing) throw EOutOfResources("Button1 failed");
   std::fputs("click\n", stdout);
   std::fflush(stdout);
 }
@@ -21,10 +26,17 @@ namespace {
 TClickForm* ClickForm = nullptr;
 }
 
-int main() {
+int main(int argc, char** argv) {
   try {
     Application->Initialize(CreateX11WidgetSet());
     Application->CreateForm(ClickForm);
+    if (argc > 1 && std::strcmp(argv[1], "fail") == 0) {
+      ClickForm->Failing = true;
+      Application->OnErrorBox = [](TErrorBox&) {
+        std::fputs("box\n", stdout);
+        std::fflush(stdout);
+      };
+    }
     Application->Run();
   } catch (const Exception& E) {
     std::cerr << E.Message() << '\n';

@@ -1,5 +1,6 @@
 #pragma once
-// A test program's form: one button that prints "click" on stdout per click.
+// A test program's form: one button that prints "click" on stdout per click,
+// or, in the failing mode, raises an error from every click.
 
 #include "toolkit/controls/Button.h"
 #include "toolkit/controls/Form.h"
@@ -10,6 +11,7 @@ class TClickForm : public TForm {
 
   TButton* Button1 = nullptr;
   void Button1Click(TObject* Sender);
+  bool Failing = false;
 
  protected:
   void Publish(TPublisher& P) override;

@@ -2,6 +2,9 @@
 // widget set) under openbox: its window, clicks by mouse and key, and closing.
 #include "ProgramFixture.h"  // first: gtest before Xlib
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <thread>
 
@@ -64,6 +67,20 @@ TEST_F(TFormProgramTest, SpaceAndReturnOnTheFocusedButtonClickOncePerPress) {
   EXPECT_EQ(SettledClicks(4), 4);
 }
 
+// With no delay a release and the next press often carry the same time stamp;
+// the program is stopped meanwhile, so that it finds them all queued at once.
+TEST_F(TFormProgramTest, ThreeHundredReturnTapsWithNoDelayClickThreeHundredTimes) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client)}));
+  std::vector<std::string> Args = {"key", "--delay", "0"};
+  Args.insert(Args.end(), 300, "Return");
+  Program->Signal(SIGSTOP);
+  const bool Typed = RunXdotool(Args);
+  Program->Signal(SIGCONT);
+  ASSERT_TRUE(Typed);
+  EXPECT_EQ(SettledClicks(300), 300);
+}
+
 TEST_F(TFormProgramTest, DeleteWindowMessageEndsTheProgramWithExitCode0) {
   SendProtocolMessage(Client, "WM_DELETE_WINDOW");
   EXPECT_TRUE(EndsWithExitCode0()) << Program->Stderr();
@@ -81,6 +98,53 @@ TEST_F(TFormProgramTest, AltF4EndsTheProgramWithExitCode0) {
   }
   EXPECT_TRUE(EndsWithExitCode0()) << Program->Stderr();
   EXPECT_EQ(Program->Stdout(), "");
+}
+
+class TFailingFormProgramTest : public TFormProgramTest {
+ protected:
+  std::vector<std::string> ProgramArguments() const override { return {"fail"}; }
+
+  int Boxes() {
+    const std::string Out = Program->Stdout();
+    int N = 0;
+    for (std::size_t At = 0; (At = Out.find("box\n", At)) != std::string::npos; At += 4) ++N;
+    EXPECT_EQ(Out.size(), std::size_t(N) * 4) << "unexpected output: " << Out;
+    return N;
+  }
+  // The program's viewable top-level windows: the main window and any error box.
+  int Windows() { return ViewableClients(DefaultRootWindow(Probe)); }
+  int ViewableClients(Window W) {
+    int N = Property32(W, "_NET_WM_PID") == std::vector<long>{long(Program->Id())} && Mapped(W);
+    Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return N;
+    for (unsigned I = 0; I < Count; ++I) N += ViewableClients(Children[I]);
+    if (Children) XFree(Children);
+    return N;
+  }
+};
+
+// Held for 1.5 s, past the repeat delay: the repeats reach the box the first
+// press opened (it has the focus) and must neither answer it nor, once it is
+// gone, press the button again.
+TEST_F(TFailingFormProgramTest, ReturnHeldOnAFailingButtonOpensOneBoxUntilReleased) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client)}));
+  ASSERT_TRUE(RunXdotool({"keydown", "Return", "sleep", "1.5", "keyup", "Return"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Boxes(), 1);
+  EXPECT_EQ(Windows(), 2) << "the box is still up";
+
+  // A new press answers the box with OK; the next one on the button opens
+  // another, and Escape there is Cancel.
+  ASSERT_TRUE(RunXdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return Windows() == 1; })) << "the box was not answered";
+  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client), "key", "Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return Boxes() == 2 && Windows() == 2; }));
+  ASSERT_TRUE(RunXdotool({"key", "Escape"}));
+  ASSERT_TRUE(Program->WaitExit(5000));
+  EXPECT_TRUE(WIFEXITED(Program->ExitStatus()) && WEXITSTATUS(Program->ExitStatus()) == 1);
+  EXPECT_EQ(Boxes(), 2);
 }
 
 }  // namespace

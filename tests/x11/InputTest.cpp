@@ -2,6 +2,8 @@
 // XTest (xdotool), window-manager messages, and auto-repeat filtered away.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
+#include "ChildProcess.h"
+
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -76,33 +78,44 @@ TEST_F(TInputTest, KeysMapToTheirNamesAndFocusIsReported) {
 }
 
 // Key events as a server sends them; only the first press and the last
-// release of a held key reach the controls.
+// release of a held key reach the controls. A server without detectable
+// auto-repeat sends each repeat as a release and a press with one time stamp;
+// one that has it sends repeats as presses alone, and then a release and a
+// press with one time stamp are two taps.
 struct TKeyStep {
-  enum { Press, Release, LoseFocus } What;
+  enum { Press, Release, FocusAwayAndBack } What;
   unsigned long Time;
 };
 
 struct TRepeatCase {
   const char* Name;
+  bool Detectable;
   std::vector<TKeyStep> Steps;
   int Downs, Ups;
 };
 
+const std::vector<TKeyStep> SharedTimeStamps = {{TKeyStep::Press, 100}, {TKeyStep::Release, 200},
+                                                {TKeyStep::Press, 200}, {TKeyStep::Release, 230},
+                                                {TKeyStep::Press, 230}, {TKeyStep::Release, 400}};
+
 const TRepeatCase RepeatCases[] = {
-    {"RepeatAsReleasePressPairs",  // a server without detectable auto-repeat
-     {{TKeyStep::Press, 100}, {TKeyStep::Release, 200}, {TKeyStep::Press, 200},
-      {TKeyStep::Release, 230}, {TKeyStep::Press, 230}, {TKeyStep::Release, 400}},
-     1, 1},
-    {"RepeatAsPresses",  // detectable auto-repeat
+    {"RepeatAsReleasePressPairs", false, SharedTimeStamps, 1, 1},
+    {"TapsWithSharedTimeStamps", true, SharedTimeStamps, 3, 3},
+    {"RepeatAsPresses", true,
      {{TKeyStep::Press, 100}, {TKeyStep::Press, 130}, {TKeyStep::Press, 160}, {TKeyStep::Release, 400}},
      1, 1},
-    {"TwoSeparatePresses",
+    {"TwoSeparatePresses", true,
      {{TKeyStep::Press, 100}, {TKeyStep::Release, 150}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
      2, 2},
-    {"PressAfterLosingFocusIsNew",  // the release went to another window
-     {{TKeyStep::Press, 100}, {TKeyStep::LoseFocus, 0}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
+    {"TwoSeparatePressesWithoutDetectableRepeat", false,
+     {{TKeyStep::Press, 100}, {TKeyStep::Release, 150}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
+     2, 2},
+    // The release went to another client's window; the focus coming back tells
+    // that the key is up.
+    {"PressAfterTheFocusCameBackIsNew", true,
+     {{TKeyStep::Press, 100}, {TKeyStep::FocusAwayAndBack, 0}, {TKeyStep::Press, 300}, {TKeyStep::Release, 350}},
      2, 1},
-    {"ReleaseWithoutPressIsDropped", {{TKeyStep::Release, 100}}, 0, 0},
+    {"ReleaseWithoutPressIsDropped", true, {{TKeyStep::Release, 100}}, 0, 0},
 };
 
 TEST_F(TInputTest, AutoRepeatNeverReachesTheControls) {
@@ -110,17 +123,15 @@ TEST_F(TInputTest, AutoRepeatNeverReachesTheControls) {
   const unsigned Space = XKeysymToKeycode(Probe, XK_space);
   for (const TRepeatCase& C : RepeatCases) {
     SCOPED_TRACE(C.Name);
+    W.Context().DetectableAutoRepeat = C.Detectable;
     Sink.Events.clear();
     for (const TKeyStep& Step : C.Steps) {
-      XEvent E{};
-      if (Step.What == TKeyStep::LoseFocus) {
-        E.xfocus.type = FocusOut;
-        E.xfocus.window = W.Handle();
-        E.xfocus.mode = NotifyNormal;
-        E.xfocus.detail = NotifyNonlinear;
-        XSendEvent(Probe, W.Handle(), False, FocusChangeMask, &E);
+      if (Step.What == TKeyStep::FocusAwayAndBack) {
+        XSetInputFocus(Probe, None, RevertToNone, CurrentTime);
+        XSetInputFocus(Probe, W.Handle(), RevertToNone, CurrentTime);
         continue;
       }
+      XEvent E{};
       E.xkey.type = Step.What == TKeyStep::Press ? KeyPress : KeyRelease;
       E.xkey.window = W.Handle();
       E.xkey.root = DefaultRootWindow(Probe);
@@ -138,6 +149,45 @@ TEST_F(TInputTest, AutoRepeatNeverReachesTheControls) {
     EXPECT_EQ(Sink.Count(TKind::KeyUp), C.Ups);
     for (const TWindowEvent& E : OfKinds(Sink.Events, {TKind::KeyDown, TKind::KeyUp}))
       EXPECT_EQ(E.Key, TKey::Space);
+  }
+}
+
+// A key that went down before a window got the focus presses nothing there,
+// however long it repeats, until it has been released; the next press does.
+// Held 1.5 s, past the server's repeat delay (660 ms by default).
+TEST_F(TInputTest, AKeyHeldWhenTheFocusArrivesPressesNothingUntilReleased) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TRecordingSink FirstSink;
+  TX11Window& First = OpenShown(Params(0, 0, 100, 100), FirstSink);
+  TX11Window& Second = OpenShown(Params(200, 0, 100, 100));
+  const struct {
+    const char* Name;
+    Window HeldIn;
+  } Cases[] = {{"HeldInAnotherWindowOfTheProgram", First.Handle()}, {"HeldWhileNoWindowHadTheFocus", None}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    XSetInputFocus(Probe, C.HeldIn, RevertToNone, CurrentTime);
+    XSync(Probe, False);
+    PumpFor(50);
+    Sink.Events.clear();
+    FirstSink.Events.clear();
+    TChildProcess Held({"xdotool", "keydown", "Return", "sleep", "1.5", "keyup", "Return"});
+    if (C.HeldIn)
+      ASSERT_TRUE(PumpUntil([&] { return FirstSink.Count(TKind::KeyDown) == 1; }));
+    else
+      PumpFor(300);
+    XSetInputFocus(Probe, Second.Handle(), RevertToNone, CurrentTime);
+    XSync(Probe, False);
+    ASSERT_TRUE(PumpUntil([&] { return Held.WaitExit(0); }));
+    PumpFor(100);
+    EXPECT_EQ(Sink.Count(TKind::KeyDown), 0);
+    EXPECT_EQ(Sink.Count(TKind::KeyUp), 0);
+    EXPECT_EQ(FirstSink.Count(TKind::KeyDown), C.HeldIn ? 1 : 0);
+    EXPECT_EQ(FirstSink.Count(TKind::KeyUp), 0) << "released after the focus had left";
+
+    ASSERT_TRUE(RunXdotool({"key", "Return"}));
+    ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::KeyUp) == 1; }));
+    EXPECT_EQ(Sink.Count(TKind::KeyDown), 1);
   }
 }
 

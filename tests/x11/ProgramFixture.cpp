@@ -12,8 +12,9 @@ void TProgramTest::SetUp() {
   XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   Probe = XOpenDisplay(Server.Display().c_str());
   ASSERT_NE(Probe, nullptr);
-  Program = std::make_unique<TChildProcess>(std::vector<std::string>{ProgramPath()},
-                                            TChildProcess::TEnv{{"DISPLAY", Server.Display()}});
+  std::vector<std::string> Argv = {ProgramPath()};
+  for (const std::string& A : ProgramArguments()) Argv.push_back(A);
+  Program = std::make_unique<TChildProcess>(Argv, TChildProcess::TEnv{{"DISPLAY", Server.Display()}});
   ASSERT_TRUE(WaitUntil([&] { return (Client = FindClient(DefaultRootWindow(Probe))) != 0; }))
       << "the program's window did not appear; stderr: " << Program->Stderr();
   ASSERT_TRUE(WaitUntil([&] { return Mapped(Client) && FrameOf(Client) != Client; }));

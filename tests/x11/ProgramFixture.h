@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -14,8 +15,9 @@ class TProgramTest : public TX11Test {
  protected:
   bool WithWindowManager() const override { return true; }
   bool ConnectInProcess() const override { return false; }
-  // The executable under test.
+  // The executable under test and its arguments.
   virtual std::string ProgramPath() const = 0;
+  virtual std::vector<std::string> ProgramArguments() const { return {}; }
 
   // Starts the program and waits until its window is mapped inside a frame.
   void SetUp() override;

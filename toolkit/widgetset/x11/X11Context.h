@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct TX11Context {
   bool ShmAvailable = false;  // MIT-SHM may be tried (local display, not switched off)
   int ShmCompletionType = -1;
   TX11Atoms Atoms;
+  // The server reports a held key's repeats as presses alone, with no release
+  // between them.
+  bool DetectableAutoRepeat = false;
+  // Keys held down, by key code, as the events of every window of the
+  // connection tell: set by a press, cleared by its release, and replaced by
+  // the server's own record each time a window gets the focus or the pointer.
+  // A press of a key still held is a repeat, whichever window it goes to.
+  std::bitset<256> KeysHeld;
   std::string Instance;  // WM_CLASS instance name: the executable's name
   std::vector<TX11Window*> Windows;
 

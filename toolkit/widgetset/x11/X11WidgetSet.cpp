@@ -164,6 +164,14 @@ class TX11WidgetSet final : public TWidgetSet {
       XRefreshKeyboardMapping(&E.xmapping);
       return false;
     }
+    if (E.type == KeymapNotify) {
+      // Sent by the server right after a focus or pointer entry: the keys held
+      // at that moment. One sent by another client proves nothing.
+      if (E.xkeymap.send_event) return false;
+      for (unsigned Code = 8; Code < C.KeysHeld.size(); ++Code)
+        C.KeysHeld[Code] = (static_cast<unsigned char>(E.xkeymap.key_vector[Code / 8]) >> (Code % 8)) & 1;
+      return false;
+    }
     TX11Window* W = C.FindWindow(E.xany.window);
     return W && W->HandleEvent(E);
   }
@@ -198,7 +206,7 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
   const bool ShmWanted = !(NoShm && *NoShm && std::strcmp(NoShm, "0") != 0);
   C->ShmAvailable = ShmWanted && IsLocalDisplay(Name) && XShmQueryExtension(C->Dpy);
   if (C->ShmAvailable) C->ShmCompletionType = XShmGetEventBase(C->Dpy) + ShmCompletion;
-  Bool Detectable = False;
-  XkbSetDetectableAutoRepeat(C->Dpy, True, &Detectable);
+  Bool Supported = False;
+  C->DetectableAutoRepeat = XkbSetDetectableAutoRepeat(C->Dpy, True, &Supported) && Supported;
   return std::make_unique<TX11WidgetSet>(std::move(C));
 }

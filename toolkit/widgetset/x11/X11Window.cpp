@@ -14,7 +14,8 @@ namespace {
 
 constexpr long EventMask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                           LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                           LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                           KeymapStateMask;
 
 int ClampCoordinate(std::int64_t V) { return int(std::clamp<std::int64_t>(V, SHRT_MIN, SHRT_MAX)); }
 
@@ -286,8 +287,11 @@ bool TX11Window::HandleEvent(XEvent& E) {
       V.Kind = TWindowEvent::TKind::MouseLeave;
       return Deliver(V);
     case KeyPress: {
+      // A repeat, or a key held since before this window got the focus: it
+      // presses nothing until it has been released.
       const unsigned Code = E.xkey.keycode & 0xFF;
-      if (KeysDown[Code]) return false;  // a detectable auto-repeat
+      if (C.KeysHeld[Code]) return false;
+      C.KeysHeld[Code] = true;
       KeysDown[Code] = true;
       V.Kind = TWindowEvent::TKind::KeyDown;
       V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
@@ -295,8 +299,9 @@ bool TX11Window::HandleEvent(XEvent& E) {
     }
     case KeyRelease: {
       const unsigned Code = E.xkey.keycode & 0xFF;
-      if (IsAutoRepeatRelease(E.xkey)) return false;
-      if (!KeysDown[Code]) return false;  // pressed while another window had the focus
+      if (!C.DetectableAutoRepeat && IsAutoRepeatRelease(E.xkey)) return false;
+      C.KeysHeld[Code] = false;
+      if (!KeysDown[Code]) return false;  // pressed before this window had the focus
       KeysDown[Code] = false;
       V.Kind = TWindowEvent::TKind::KeyUp;
       V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));

@@ -25,6 +25,7 @@ class TX11Window final : public TNativeWindow {
   void Present(const TRect& Area) override;
 
   Window Handle() const { return Win; }
+  TX11Context& Context() { return C; }
   TX11Framebuffer& Pixels() { return Buffer; }
   // Translates one event addressed to this window and hands the result to the
   // sink; returns whether the sink got one. The sink may destroy this window.
@@ -50,5 +51,5 @@ class TX11Window final : public TNativeWindow {
   bool CenterOnOwner;
   Window Owner = 0;
   bool Gone = false;  // destroyed by another client
-  std::bitset<256> KeysDown;
+  std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
 };
