@@ -9,6 +9,14 @@ class TButtonTest : public TControlsTest {
   std::int32_t CentreX() { return Form1->Button1->Left() + Form1->Button1->Width() / 2; }
   std::int32_t CentreY() { return Form1->Button1->Top() + Form1->Button1->Height() / 2; }
   THeadlessWidgetSet& Set() { return Driver.WidgetSet(); }
+  // A key event past the widget set's keyboard, as one that failed to filter
+  // repeats and stale releases would deliver it.
+  void PostUnfiltered(TWindowEvent::TKind Kind, TKey Key) {
+    TWindowEvent E;
+    E.Kind = Kind;
+    E.Key = Key;
+    Set().Post(W(), E);
+  }
 };
 
 TEST_F(TButtonTest, ShowingTheMainFormFocusesTheFirstControlInTabOrder) {
@@ -29,7 +37,7 @@ TEST_F(TButtonTest, SpacePushesOnKeyDownAndClicksOnKeyUp) {
   Driver.ProcessMessages();
   EXPECT_TRUE(Form1->Button1->Pushed());
   EXPECT_EQ(Probe.Clicks, 0);
-  Set().KeyDown(W(), TKey::Space);  // a repeat the widget set failed to filter
+  PostUnfiltered(TWindowEvent::TKind::KeyDown, TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
   Set().KeyUp(W(), TKey::Space);
@@ -42,7 +50,7 @@ TEST_F(TButtonTest, ReturnClicksOnKeyDownOncePerPress) {
   Set().KeyDown(W(), TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 1);
-  Set().KeyDown(W(), TKey::Return);
+  PostUnfiltered(TWindowEvent::TKind::KeyDown, TKey::Return);
   Set().KeyUp(W(), TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 1);
@@ -91,7 +99,7 @@ TEST_F(TButtonTest, OnlyALeftPressThatStartedOnTheButtonClicks) {
 TEST_F(TButtonTest, LosingTheWindowFocusForgetsAHeldSpace) {
   Set().KeyDown(W(), TKey::Space);
   Set().FocusOut(W());
-  Set().KeyUp(W(), TKey::Space);
+  PostUnfiltered(TWindowEvent::TKind::KeyUp, TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
   EXPECT_FALSE(Form1->Button1->Pushed());

@@ -38,10 +38,34 @@ TEST(HeadlessWidgetSet, QueuedEventsAreDeliveredInOrderAndTheClockStays) {
   TRecorder Sink;
   auto W = Set.CreateWindow(Params(10, 10), Sink);
   Set.MouseDown(*W, 1, 1);
-  Set.KeyUp(*W, TKey::Space);
+  Set.KeyDown(*W, TKey::Space);
   Set.WaitEvents(TMonoTime(1s));
-  EXPECT_EQ(Sink.Kinds, (std::vector{TWindowEvent::TKind::MouseDown, TWindowEvent::TKind::KeyUp}));
+  EXPECT_EQ(Sink.Kinds, (std::vector{TWindowEvent::TKind::MouseDown, TWindowEvent::TKind::KeyDown}));
   EXPECT_EQ(Set.Now(), 0ns);
+}
+
+// One keyboard for every window, as an X server with detectable auto-repeat
+// and the X11 widget set make of it.
+TEST(HeadlessWidgetSet, AHeldKeyPressesOnceAndItsReleaseGoesOnlyWhereThePressWent) {
+  using TKind = TWindowEvent::TKind;
+  THeadlessWidgetSet Set;
+  TRecorder A, B;
+  auto WA = Set.CreateWindow(Params(10, 10), A);
+  auto WB = Set.CreateWindow(Params(10, 10), B);
+  Set.KeyDown(*WA, TKey::Space);
+  Set.KeyDown(*WA, TKey::Space);  // repeats, also once another window has the focus
+  Set.KeyDown(*WB, TKey::Space);
+  Set.KeyUp(*WB, TKey::Space);  // released where it was never pressed
+  Set.KeyDown(*WB, TKey::Space);
+  Set.KeyUp(*WB, TKey::Space);
+  Set.KeyUp(*WA, TKey::Return);  // never pressed
+  Set.KeyDown(*WA, TKey::Return);
+  Set.FocusOut(*WA);
+  Set.KeyUp(*WA, TKey::Return);
+  Set.KeyDown(*WA, TKey::Return);
+  Set.WaitEvents(std::nullopt);
+  EXPECT_EQ(A.Kinds, (std::vector{TKind::KeyDown, TKind::KeyDown, TKind::FocusOut, TKind::KeyDown}));
+  EXPECT_EQ(B.Kinds, (std::vector{TKind::KeyDown, TKind::KeyUp}));
 }
 
 TEST(HeadlessWidgetSet, EventsForADestroyedWindowAreDropped) {

@@ -94,6 +94,32 @@ TEST_F(TFaultTest, NoWindowContextAtATickSkipsThatTickOnly) {
   EXPECT_EQ(Form1->CloudX, 8);
 }
 
+// Return held on the button while every press fails: its repeats go to the box
+// the first press opened (it has the focus), then to the main window once the
+// box is answered; none of them is a press. After the release, the next press
+// opens the next box.
+TEST_F(TFaultTest, ReturnHeldOnAFailingButtonOpensOneBoxUntilReleased) {
+  Driver.Faults().RefuseAll(TPlatformResource::WindowContext);
+  THeadlessWidgetSet& Set = Driver.WidgetSet();
+  const TNativeWindow& Main = *Form1->Window();
+  int Boxes = 0;
+  Driver.OnErrorBox([&](TErrorBox& Box) {
+    ++Boxes;
+    for (int I = 0; I < 10; ++I) Set.KeyDown(*Box.Window(), TKey::Return);
+    Driver.PostClick(Box.OkButton());
+  });
+  Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  for (int I = 0; I < 10; ++I) Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Boxes, 1);
+
+  Set.KeyUp(Main, TKey::Return);
+  Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Boxes, 2);
+}
+
 TEST_F(TFaultTest, CancelEndsTheProgramWithExitCodeOne) {
   AnswerCancel = true;
   Driver.Faults().RefuseNth(TPlatformResource::BitmapContext, 1);

@@ -114,10 +114,28 @@ void THeadlessWidgetSet::MouseMove(const TNativeWindow& W, std::int32_t X, std::
 }
 
 void THeadlessWidgetSet::MouseLeave(const TNativeWindow& W) { Post(W, PlainEvent(TKind::MouseLeave)); }
-void THeadlessWidgetSet::KeyDown(const TNativeWindow& W, TKey Key) { Post(W, KeyEvent(TKind::KeyDown, Key)); }
-void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) { Post(W, KeyEvent(TKind::KeyUp, Key)); }
+void THeadlessWidgetSet::KeyDown(const TNativeWindow& W, TKey Key) {
+  THeadlessWindow& Target = Window(W);
+  if (KeysHeld[std::size_t(Key)]) return;
+  KeysHeld[std::size_t(Key)] = true;
+  Target.KeysPressed[std::size_t(Key)] = true;
+  Post(W, KeyEvent(TKind::KeyDown, Key));
+}
+
+void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) {
+  THeadlessWindow& Target = Window(W);
+  KeysHeld[std::size_t(Key)] = false;
+  if (!Target.KeysPressed[std::size_t(Key)]) return;
+  Target.KeysPressed[std::size_t(Key)] = false;
+  Post(W, KeyEvent(TKind::KeyUp, Key));
+}
+
 void THeadlessWidgetSet::FocusIn(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusIn)); }
-void THeadlessWidgetSet::FocusOut(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusOut)); }
+
+void THeadlessWidgetSet::FocusOut(const TNativeWindow& W) {
+  Window(W).KeysPressed.reset();
+  Post(W, PlainEvent(TKind::FocusOut));
+}
 void THeadlessWidgetSet::CloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }
 
 void THeadlessWidgetSet::Expose(const TNativeWindow& W, const TRect& Area) {

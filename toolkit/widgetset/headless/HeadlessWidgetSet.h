@@ -41,9 +41,10 @@ class THeadlessWidgetSet final : public TWidgetSet {
   // The headless window behind Window; throws std::invalid_argument if it is not one of ours.
   THeadlessWindow& Window(const TNativeWindow& Window) const;
 
-  // Queues an event for Window; delivered in order by WaitEvents. A Resize
-  // reallocates the framebuffer when it is delivered, keeping the pixels that
-  // still fit; an Expose makes the screen lose Area when it is delivered.
+  // Queues an event for Window as it is; delivered in order by WaitEvents. A
+  // Resize reallocates the framebuffer when it is delivered, keeping the pixels
+  // that still fit; an Expose makes the screen lose Area when it is delivered.
+  // The helpers below queue what a real widget set makes of the devices.
   void Post(const TNativeWindow& Window, const TWindowEvent& Event);
   void MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
                  TMouseButton Button = TMouseButton::Left);
@@ -51,9 +52,14 @@ class THeadlessWidgetSet final : public TWidgetSet {
                TMouseButton Button = TMouseButton::Left);
   void MouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void MouseLeave(const TNativeWindow& W);
+  // One keyboard for all windows, keys told apart by TKey. A key goes down
+  // and stays held until it goes up; KeyDown of a held key is its auto-repeat,
+  // whichever window it is sent to, and reaches none. KeyUp reaches W only if
+  // W took the key's press and has not lost the focus since.
   void KeyDown(const TNativeWindow& W, TKey Key);
   void KeyUp(const TNativeWindow& W, TKey Key);
   void FocusIn(const TNativeWindow& W);
+  // W forgets the keys pressed in it.
   void FocusOut(const TNativeWindow& W);
   void CloseRequest(const TNativeWindow& W);
   void Expose(const TNativeWindow& W, const TRect& Area);
@@ -84,6 +90,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
   std::uint64_t NextId = 1;
   std::vector<THeadlessWindow*> LiveWindows;
   std::deque<TQueued> Queue;
+  TKeySet KeysHeld;
   THeadlessFaultGate Gate;
   TResourceGate* PreviousGate = nullptr;
 };

@@ -2,12 +2,15 @@
 // A window of the headless widget set: an in-memory framebuffer the controls
 // draw into, and a screen image that shows what was last presented.
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
 #include "toolkit/widgetset/WidgetSet.h"
 
 class THeadlessWidgetSet;
+
+using TKeySet = std::bitset<std::size_t(TKey::Other) + 1>;
 
 // Screen and framebuffer pixels nobody has painted yet: on creation, in an area
 // lost by Expose (screen only) and in the part a Resize adds. A colour no control
@@ -43,6 +46,8 @@ class THeadlessWindow final : public TNativeWindow {
 
  private:
   friend class THeadlessWidgetSet;
+
+using TKeySet = std::bitset<std::size_t(TKey::Other) + 1>;
   THeadlessWindow(THeadlessWidgetSet& Owner, const TWindowParams& Params, TWindowEventSink& Sink,
                   std::uint64_t Id);
   // New memory of the given size; pixels that still fit are kept, the rest are unpainted.
@@ -56,6 +61,7 @@ class THeadlessWindow final : public TNativeWindow {
   bool IsShown = false;
   std::int64_t Presents = 0;
   TRect LastArea;
+  TKeySet KeysPressed;  // pressed here and not released; forgotten when the focus leaves
   std::vector<TPixel> FrameMemory, ScreenMemory;
   TPixelSurface Frame, ScreenView;
 };
