@@ -27,8 +27,8 @@ struct TWindowEvent {
     MouseUp,
     MouseMove,
     MouseLeave,    // the pointer left the client area
-    KeyDown,       // Key; auto-repeat never reaches the controls
-    KeyUp,
+    KeyDown,       // Key went down: never a repeat, nor a key held since before the window got the focus
+    KeyUp,         // ... and up again, while the window kept the focus
     FocusIn,       // the window got the keyboard focus
     FocusOut,
     CloseRequest,  // the user asked to close the window

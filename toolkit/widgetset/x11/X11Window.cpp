@@ -219,8 +219,9 @@ void TX11Window::ReplyToPing(const XClientMessageEvent& E) {
   XFlush(C.Dpy);
 }
 
-// Without detectable auto-repeat the server sends each repeat as a release and
-// a press with the same time stamp, back to back.
+// Only where detectable auto-repeat was not granted: the server then sends each
+// repeat as a release and a press with the same time stamp, back to back. With
+// it, such a pair is two fast taps.
 bool TX11Window::IsAutoRepeatRelease(const XKeyEvent& E) {
   if (XEventsQueued(C.Dpy, QueuedAfterReading) == 0) return false;
   XEvent Next;
@@ -301,7 +302,7 @@ bool TX11Window::HandleEvent(XEvent& E) {
       const unsigned Code = E.xkey.keycode & 0xFF;
       if (!C.DetectableAutoRepeat && IsAutoRepeatRelease(E.xkey)) return false;
       C.KeysHeld[Code] = false;
-      if (!KeysDown[Code]) return false;  // pressed before this window had the focus
+      if (!KeysDown[Code]) return false;  // pressed elsewhere, or before the focus last left
       KeysDown[Code] = false;
       V.Kind = TWindowEvent::TKind::KeyUp;
       V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
