@@ -1,7 +1,9 @@
 // The framebuffer's pixels reach the screen exactly, only where presented,
-// with shared memory or without, on 24-bit and 16-bit screens.
+// with shared memory or without, in a TrueColor visual of any depth, also on
+// screens whose default visual is not TrueColor.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
+#include <bit>
 #include <climits>
 
 namespace {
@@ -9,20 +11,42 @@ namespace {
 struct TPresentCase {
   const char* Name;
   const char* Geometry;
-  const char* XvfbArguments;
+  const char* XvfbArguments;  // -cc N: the default visual's class (3 PseudoColor, 4 TrueColor, 5 DirectColor)
   bool NoShm;
   bool ExpectShm;
   bool ExpectZeroCopy;
-  int Tolerance;  // a 5-6-5 screen keeps the top bits of each channel
+  int ExpectDepth;  // of the TrueColor visual the window is made in
 };
 
 const TPresentCase PresentCases[] = {
-    {"Shm24", "640x480x24", "", false, true, true, 0},
-    {"NoShm24", "640x480x24", "", true, false, true, 0},
-    {"NoShmExtension24", "640x480x24", "-extension MIT-SHM", false, false, true, 0},
-    {"Shm16", "640x480x16", "", false, true, false, 5},
-    {"NoShm16", "640x480x16", "", true, false, false, 5},
+    {"Shm24", "640x480x24", "", false, true, true, 24},
+    {"NoShm24", "640x480x24", "", true, false, true, 24},
+    {"NoShmExtension24", "640x480x24", "-extension MIT-SHM", false, false, true, 24},
+    {"Shm16", "640x480x16", "", false, true, false, 16},
+    {"NoShm16", "640x480x16", "", true, false, false, 16},
+    {"Shm15", "640x480x15", "", false, true, false, 15},
+    {"Shm30", "640x480x30", "", false, true, false, 30},
+    {"TrueColor8", "640x480x8", "-cc 4", false, true, false, 8},
+    {"NoShmTrueColor8", "640x480x8", "-cc 4", true, false, false, 8},
+    // The default visual is not TrueColor; the screen offers TrueColor at its
+    // own depth, and at depth 32 with an alpha channel, which comes second.
+    {"DirectColor16", "640x480x16", "-cc 5", false, true, false, 16},
+    {"DirectColor24", "640x480x24", "-cc 5", false, true, true, 24},
+    {"DirectColor30", "640x480x30", "-cc 5", false, true, false, 30},
+    {"PseudoColor8", "640x480x8", "-cc 3", false, true, false, 8},
+    {"StaticGray8", "640x480x8", "-cc 0", true, false, false, 8},
 };
+
+// What the window shows for P, read back as ReadPixels widens it: each
+// channel at the nearest level its mask in the window's visual holds.
+TPixel AsShown(TPixel P, const Visual& V) {
+  auto Channel = [](unsigned Value, unsigned long Mask) {
+    const unsigned long Max = Mask >> std::countr_zero(Mask);
+    return TPixel((Value * Max + 127) / 255 * 255 / Max);
+  };
+  return (Channel((P >> 16) & 0xFF, V.red_mask) << 16) | (Channel((P >> 8) & 0xFF, V.green_mask) << 8) |
+         Channel(P & 0xFF, V.blue_mask);
+}
 
 void PrintTo(const TPresentCase& C, std::ostream* Out) { *Out << C.Name; }
 
@@ -41,10 +65,21 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
   const TPixelSurface& S = W.Framebuffer();
   ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(203, 117));
 
+  XWindowAttributes A{};
+  ASSERT_TRUE(XGetWindowAttributes(Probe, W.Handle(), &A));
+  EXPECT_EQ(A.visual->c_class, TrueColor);
+  EXPECT_EQ(A.depth, C.ExpectDepth);
+  const bool DefaultVisual = A.visual == DefaultVisual(Probe, DefaultScreen(Probe));
+  EXPECT_EQ(A.colormap == DefaultColormap(Probe, DefaultScreen(Probe)), DefaultVisual)
+      << "a visual other than the default one needs a colormap of its own";
+  const Visual& V = *A.visual;
+  auto Pattern = [&V](std::uint32_t Seed) {
+    return [&V, Seed](std::int32_t X, std::int32_t Y) { return AsShown(PatternPixel(X, Y, Seed), V); };
+  };
+
   FillPattern(S, 1);
   W.Present(S.Bounds());
-  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 1); },
-                          C.Tolerance));
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), Pattern(1)));
 
   // A second pattern everywhere, presented only in Area (given partly outside
   // the window): the rest of the window keeps showing the first.
@@ -53,16 +88,14 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
   W.Present(Area);
   const TRect Shown = IntersectRect(Area, S.Bounds());
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(),
-                          [&](auto X, auto Y) { return PatternPixel(X, Y, Shown.Contains(X, Y) ? 2 : 1); },
-                          C.Tolerance));
+                          [&](auto X, auto Y) { return Pattern(Shown.Contains(X, Y) ? 2 : 1)(X, Y); }));
 
   // Areas that miss the window or reach the ends of int32 change nothing else.
   for (TRect Odd : {TRect{INT32_MIN, INT32_MIN, INT32_MAX, 5}, TRect{-10, -10, 0, 0},
                     TRect{INT32_MAX - 1, 0, INT32_MAX, INT32_MAX}, TRect{50, 50, 10, 10}})
     W.Present(Odd);
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(),
-                          [&](auto X, auto Y) { return PatternPixel(X, Y, Y < 5 || Shown.Contains(X, Y) ? 2 : 1); },
-                          C.Tolerance));
+                          [&](auto X, auto Y) { return Pattern(Y < 5 || Shown.Contains(X, Y) ? 2 : 1)(X, Y); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TPresentTest, ::testing::ValuesIn(PresentCases),

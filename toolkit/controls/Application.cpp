@@ -8,12 +8,13 @@
 #include <cstdio>
 
 #include "ErrorBox.h"
+#include "StandardDescriptors.h"
 #include "Timer.h"
 
 static TApplication TheApplication;
 TApplication* const Application = &TheApplication;
 
-TApplication::TApplication() = default;
+TApplication::TApplication() { OpenStandardDescriptors(); }
 
 TApplication::~TApplication() { Finalize(); }
 

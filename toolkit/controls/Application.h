@@ -35,6 +35,9 @@ class TErrorBox;
 
 class TApplication : public TComponent {
  public:
+  // Made before main runs; first of all it opens /dev/null on any of
+  // descriptors 0-2 that the program was started without, so that no file or
+  // connection opened later takes their place.
   TApplication();
   ~TApplication() override;
 

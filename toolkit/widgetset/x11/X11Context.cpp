@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "X11StartupWatch.h"
 #include "X11Window.h"
 
 namespace {
@@ -24,8 +25,10 @@ TX11Context::~TX11Context() {
 }
 
 unsigned long TX11Context::VisualPixel(TPixel P) const {
+  const unsigned long Colours = Vis->red_mask | Vis->green_mask | Vis->blue_mask;
+  const unsigned long Planes = Depth >= 32 ? 0xFFFFFFFFul : (1ul << Depth) - 1;
   return ScaleToMask((P >> 16) & 0xFF, Vis->red_mask) | ScaleToMask((P >> 8) & 0xFF, Vis->green_mask) |
-         ScaleToMask(P & 0xFF, Vis->blue_mask);
+         ScaleToMask(P & 0xFF, Vis->blue_mask) | (Planes & ~Colours);  // an alpha channel says opaque
 }
 
 TX11Window* TX11Context::FindWindow(Window W) const {

@@ -8,11 +8,13 @@
 #include <X11/Xutil.h>
 
 #include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/graphics/PixelSurface.h"
 
+class TX11StartupWatch;
 class TX11Window;
 
 struct TX11Atoms {
@@ -40,7 +42,7 @@ struct TX11Context {
   int Screen = 0;
   Window Root = 0;
   Visual* Vis = nullptr;  // a TrueColor visual
-  int Depth = 0;
+  int Depth = 0;          // may hold bits beyond the colours' (alpha), kept all ones
   Colormap Cmap = 0;
   bool OwnColormap = false;
   bool ShmAvailable = false;  // MIT-SHM may be tried (local display, not switched off)
@@ -56,6 +58,7 @@ struct TX11Context {
   std::bitset<256> KeysHeld;
   std::string Instance;  // WM_CLASS instance name: the executable's name
   std::vector<TX11Window*> Windows;
+  std::unique_ptr<TX11StartupWatch> Startup;  // until the first window is mapped
 
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int HostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// True when the image stores exactly our 0x00RRGGBB words.
+// True when the image stores exactly our 0x00RRGGBB words (24 deep: no alpha in the top byte).
 bool HoldsNativePixels(const XImage* I) {
-  return I->bits_per_pixel == 32 && I->byte_order == HostByteOrder && I->red_mask == 0xFF0000 &&
+  return I->bits_per_pixel == 32 && I->depth == 24 && I->byte_order == HostByteOrder && I->red_mask == 0xFF0000 &&
          I->green_mask == 0xFF00 && I->blue_mask == 0xFF && I->bytes_per_line % 4 == 0;
 }
 

@@ -10,7 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include <string>
 
 #include "X11Errors.h"
+#include "X11Printable.h"
+#include "X11StartupWatch.h"
 #include "X11Window.h"
 
 namespace {
@@ -29,9 +31,10 @@ bool IsLocalDisplay(const char* Name) {
 }
 
 // Xlib writes the server's reason for refusing a connection straight to
-// stderr, over several lines; here it is caught (through a pipe in place of
-// stderr) so that the refusal can be reported in one line. Returns the reason,
-// its lines joined, and anything else written meanwhile goes on to stderr.
+// stderr, raw and over several lines; here it is caught (through a pipe in
+// place of stderr) so that the refusal can be reported in one printable line.
+// Returns the reason as written; on success anything written meanwhile goes
+// on to stderr.
 Display* OpenDisplayQuietly(const char* Name, std::string& Reason) {
   int Pipe[2];
   std::fflush(stderr);
@@ -52,16 +55,11 @@ Display* OpenDisplayQuietly(const char* Name, std::string& Reason) {
   char Buffer[512];
   for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, std::size_t(N));
   close(Pipe[0]);
-  if (D) {
+  if (D)
     std::fputs(Text.c_str(), stderr);
-    return D;
-  }
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t End = std::min(Text.find('\n', At), Text.size());
-    if (End > At) Reason += (Reason.empty() ? "" : "; ") + Text.substr(At, End - At);
-    At = End + 1;
-  }
-  return nullptr;
+  else
+    Reason = std::move(Text);
+  return D;
 }
 
 [[noreturn]] void Fail(const char* Message, const char* Detail) {
@@ -96,16 +94,30 @@ void InternAtoms(TX11Context& C) {
   for (int I = 0; I < Count; ++I) *Table[I].Slot = Atoms[I];
 }
 
+// The default visual if it is TrueColor; else, with a colormap of its own,
+// the screen's TrueColor visual with the most colour bits, one without bits
+// beyond its colours (an alpha channel) before one with them.
 void ChooseVisual(TX11Context& C) {
   C.Vis = DefaultVisual(C.Dpy, C.Screen);
   C.Depth = DefaultDepth(C.Dpy, C.Screen);
   C.Cmap = DefaultColormap(C.Dpy, C.Screen);
   if (C.Vis->c_class == TrueColor) return;
-  XVisualInfo Info{};
-  if (!XMatchVisualInfo(C.Dpy, C.Screen, 24, TrueColor, &Info))
-    Fail("the display has no TrueColor visual", "");
-  C.Vis = Info.visual;
-  C.Depth = Info.depth;
+  XVisualInfo Wanted{};
+  Wanted.screen = C.Screen;
+  Wanted.c_class = TrueColor;
+  int Count = 0;
+  XVisualInfo* Found = XGetVisualInfo(C.Dpy, VisualScreenMask | VisualClassMask, &Wanted, &Count);
+  auto Rank = [](const XVisualInfo& V) {
+    const int Colours = std::popcount(V.red_mask | V.green_mask | V.blue_mask);
+    return std::make_pair(V.depth == Colours, Colours);
+  };
+  const XVisualInfo* Best = nullptr;
+  for (int I = 0; I < Count; ++I)
+    if (!Best || Rank(Found[I]) > Rank(*Best)) Best = &Found[I];
+  if (!Best) Fail("the display has no TrueColor visual", "");
+  C.Vis = Best->visual;
+  C.Depth = Best->depth;
+  XFree(Found);
   C.Cmap = XCreateColormap(C.Dpy, C.Root, C.Vis, AllocNone);
   C.OwnColormap = true;
 }
@@ -116,6 +128,7 @@ class TX11WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
+    TX11StartupWatch::TStretch Waiting(Ctx->Startup.get());  // the framebuffer's attach, the window's requests
     return std::make_unique<TX11Window>(Ctx, Params, Sink);
   }
 
@@ -184,15 +197,19 @@ class TX11WidgetSet final : public TWidgetSet {
 std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
   const char* Name = std::getenv("DISPLAY");
   if (!Name || !*Name) Fail("cannot open display: DISPLAY is not set", "");
+  const std::string Shown = PrintableText(Name);
   auto C = std::make_shared<TX11Context>();
+  C->Startup = std::make_unique<TX11StartupWatch>(Shown);
+  TX11StartupWatch::TStretch Connecting(C->Startup.get());
   std::string Reason;
   C->Dpy = OpenDisplayQuietly(Name, Reason);
   if (!C->Dpy) {
-    std::fprintf(stderr, "%s: cannot open display \"%s\"%s%s\n", ProgramName(), Name, Reason.empty() ? "" : ": ",
-                 Reason.c_str());
+    Reason = PrintableReason(Reason);
+    std::fprintf(stderr, "%s: cannot open display \"%s\"%s%s\n", ProgramName(), Shown.c_str(),
+                 Reason.empty() ? "" : ": ", Reason.c_str());
     std::exit(1);
   }
-  InstallX11ErrorHandlers(Name);
+  InstallX11ErrorHandlers(Shown);
   // A write to a dead connection must end in the connection-lost message, not SIGPIPE.
   struct sigaction Old{};
   if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);

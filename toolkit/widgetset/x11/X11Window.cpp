@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "X11KeyMap.h"
+#include "X11StartupWatch.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ void TX11Window::SetSizeHints(std::int32_t X, std::int32_t Y) {
 // Centres the frame over the owner's frame, assuming both carry the same
 // decoration (_NET_FRAME_EXTENTS of the owner, none without a window manager).
 void TX11Window::Show() {
+  TX11StartupWatch::TStretch Waiting(C.Startup.get());
   if (CenterOnOwner && Owner) {
     XWindowAttributes OwnerAttr{};
     int OwnerX = 0, OwnerY = 0;
@@ -205,6 +207,11 @@ void TX11Window::Show() {
   }
   XMapWindow(C.Dpy, Win);
   XFlush(C.Dpy);
+  if (C.Startup) {
+    XSync(C.Dpy, False);  // the server has taken the first map request: the start-up is over
+    Waiting.End();
+    C.Startup.reset();
+  }
 }
 
 void TX11Window::Present(const TRect& Area) {
