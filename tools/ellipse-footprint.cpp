@@ -105,8 +105,9 @@ static bool SizeInRange(std::int64_t W, std::int64_t H) {
   return W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide && W * H <= MaxPixels;
 }
 
-// The next line without its newline; false at the end of input. Reads at most
-// MaxLineLength + 1 characters of it into Line and skips the rest.
+// The next line of input without its newline; false at the end of input. Only
+// its first MaxLineLength + 1 characters are kept, so a huge line costs no
+// memory; TooLong says that the rest was dropped.
 static bool ReadLine(std::string& Line, bool& TooLong) {
   Line.clear();
   TooLong = false;
