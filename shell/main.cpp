@@ -1,5 +1,6 @@
 // Program entry: the X11 widget set, the main window from its layout, the loop.
 #include <cstdio>
+#include <new>
 
 #include "shell/AppIcon.h"
 #include "shell/Form1.h"
@@ -15,6 +16,8 @@ int main() {
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.Message().c_str());
     return 1;
+  } catch (const std::bad_alloc&) {  // at start-up, or in the loop outside a handler
+    TApplication::ExitOutOfMemory();
   }
   return Application->ExitCode();
 }

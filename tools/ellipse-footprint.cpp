@@ -3,19 +3,23 @@
 //   e clear W H: R0 R1 ...      (the span the brush filled, per row)
 //   e solid W H: U/F ...        (the span painted at all / the span of the brush)
 // Spans are half-open "a,b" or "-". A row whose painted pixels are not one span
-// prints "?", and the exit code is then 1.
+// prints "?", and the exit code is then 1. W and H run from 1 to 65536 with
+// W x H at most 2^26 pixels, so a line takes well under a second and prints at
+// most a few megabytes; a bad line is named by its number, with exit code 2.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "toolkit/graphics/Canvas.h"
 
-static constexpr std::int64_t MaxSide = std::int64_t(1) << 24;
+static constexpr std::int64_t MaxSide = std::int64_t(1) << 16;
+static constexpr std::int64_t MaxPixels = std::int64_t(1) << 26;
+// Longer lines cannot hold two numbers within the limits.
+static constexpr std::size_t MaxLineLength = 64;
 static constexpr std::int64_t BandPixels = std::int64_t(1) << 22;
 
 static constexpr TColor Background = clBlack;
@@ -40,8 +44,15 @@ class TBandTarget final : public TCanvasTarget {
 static void Usage() {
   std::fprintf(stderr,
                "usage: ellipse-footprint clear|solid < sizes   (one \"W H\" per line, "
-               "1 <= W, H <= %lld)\n",
-               static_cast<long long>(MaxSide));
+               "1 <= W, H <= %lld, W * H <= %lld)\n",
+               static_cast<long long>(MaxSide), static_cast<long long>(MaxPixels));
+}
+
+static int BadLine(std::int64_t Number, const std::string& What) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "ellipse-footprint: line %lld: %s\n", static_cast<long long>(Number), What.c_str());
+  Usage();
+  return 2;
 }
 
 // Columns First..Last, or "-" when First is negative (no pixel).
@@ -84,11 +95,31 @@ static bool DescribeRow(std::string& Out, const TPixelSurface& S, std::int32_t Y
   return true;
 }
 
-static bool ParseSize(const std::string& Line, std::int64_t& W, std::int64_t& H) {
+static bool ParseNumbers(const std::string& Line, std::int64_t& W, std::int64_t& H) {
   std::istringstream In(Line);
   std::string Rest;
-  if (!(In >> W >> H) || (In >> Rest)) return false;
-  return W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide;
+  return (In >> W >> H) && !(In >> Rest);
+}
+
+static bool SizeInRange(std::int64_t W, std::int64_t H) {
+  return W >= 1 && H >= 1 && W <= MaxSide && H <= MaxSide && W * H <= MaxPixels;
+}
+
+// The next line of input without its newline; false at the end of input. Only
+// its first MaxLineLength + 1 characters are kept, so a huge line costs no
+// memory; TooLong says that the rest was dropped.
+static bool ReadLine(std::string& Line, bool& TooLong) {
+  Line.clear();
+  TooLong = false;
+  int C = std::getchar();
+  if (C == EOF) return false;
+  for (; C != EOF && C != '\n'; C = std::getchar()) {
+    if (Line.size() > MaxLineLength)
+      TooLong = true;
+    else
+      Line += char(C);
+  }
+  return true;
 }
 
 int main(int Argc, char** Argv) {
@@ -107,13 +138,12 @@ int main(int Argc, char** Argv) {
 
   bool AllOk = true;
   std::string Line, Out;
-  while (std::getline(std::cin, Line)) {
+  bool TooLong = false;
+  for (std::int64_t Number = 1; ReadLine(Line, TooLong); ++Number) {
     std::int64_t W = 0, H = 0;
-    if (!ParseSize(Line, W, H)) {
-      std::fflush(stdout);
-      Usage();
-      return 2;
-    }
+    if (TooLong || !ParseNumbers(Line, W, H)) return BadLine(Number, "expected two whole numbers \"W H\"");
+    if (!SizeInRange(W, H))
+      return BadLine(Number, "size " + std::to_string(W) + " x " + std::to_string(H) + " is out of range");
     Out = "e " + std::string(Argv[1]) + ' ' + std::to_string(W) + ' ' + std::to_string(H) + ':';
     // Drawn band by band, the box shifted up, so memory stays bounded.
     const std::int64_t Band = std::max<std::int64_t>(1, std::min(H, BandPixels / W));

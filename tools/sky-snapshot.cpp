@@ -3,8 +3,8 @@
 //
 //   sky-snapshot --out DIR [press | tick N | shot NAME]...
 //
-// press: a click on Button1; tick N: the virtual clock moves on N x 30 ms;
-// shot NAME: writes DIR/NAME.png.
+// press: a click on Button1; tick N: the virtual clock moves on N x 30 ms, for
+// N from 0 to 100000; shot NAME: writes DIR/NAME.png.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +20,11 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: sky-snapshot --out DIR [press | tick N | shot NAME]...\n";
+    "usage: sky-snapshot --out DIR [press | tick N | shot NAME]...   (0 <= N <= 100000)\n";
+
+// 50 minutes of virtual time, over 140 passes of the cloud; a tick costs about
+// 10 us, so the longest action takes about a second.
+constexpr long long MaxTicks = 100'000;
 
 struct TAction {
   enum TKind { Press, Tick, Shot };
@@ -31,9 +35,7 @@ struct TAction {
 
 bool ParseCount(std::string_view Text, long long& Count) {
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
-  // The clock moves in milliseconds; keep N x 30 well inside its range.
-  return Error == std::errc() && End == Text.data() + Text.size() && Count >= 0 &&
-         Count <= 1'000'000'000'000LL;
+  return Error == std::errc() && End == Text.data() + Text.size() && Count >= 0 && Count <= MaxTicks;
 }
 
 // A file name inside DIR: no directory parts.

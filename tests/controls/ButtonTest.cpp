@@ -96,6 +96,83 @@ TEST_F(TButtonTest, OnlyALeftPressThatStartedOnTheButtonClicks) {
   EXPECT_EQ(Probe.Clicks, 0);
 }
 
+// A press at the centre released one pixel beyond each edge, or on the edge's
+// last pixel inside, without a move in between: only the button's own pixels click.
+TEST_F(TButtonTest, OnlyAReleaseOnTheButtonsOwnPixelsClicks) {
+  const TButton& B = *Form1->Button1;
+  const std::int32_t L = B.Left(), T = B.Top(), R = B.Left() + B.Width() - 1, Bo = B.Top() + B.Height() - 1;
+  struct TRelease {
+    const char* Name;
+    std::int32_t X, Y;
+    bool Clicks;
+  };
+  const TRelease Cases[] = {
+      {"PastTheLeftEdge", L - 1, CentreY(), false},   {"PastTheTopEdge", CentreX(), T - 1, false},
+      {"PastTheRightEdge", R + 1, CentreY(), false},  {"PastTheBottomEdge", CentreX(), Bo + 1, false},
+      {"PastTheTopLeftCorner", L - 1, T - 1, false},  {"OnTheLeftEdge", L, CentreY(), true},
+      {"OnTheTopEdge", CentreX(), T, true},           {"OnTheRightEdge", R, CentreY(), true},
+      {"OnTheBottomEdge", CentreX(), Bo, true},       {"OnTheTopLeftCorner", L, T, true},
+      {"OnTheBottomRightCorner", R, Bo, true},
+  };
+  for (const TRelease& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const int Before = Probe.Clicks;
+    Set().MouseDown(W(), CentreX(), CentreY());
+    Set().MouseUp(W(), C.X, C.Y);
+    Driver.ProcessMessages();
+    EXPECT_EQ(Probe.Clicks - Before, C.Clicks ? 1 : 0);
+    EXPECT_FALSE(Form1->Button1->Pushed());
+  }
+}
+
+// The right button neither pushes nor clicks, in state or in pixels.
+TEST_F(TButtonTest, ARightPressLeavesTheButtonAsItLooked) {
+  const std::int32_t X = Form1->Button1->Left() + 1, Y = Form1->Button1->Top() + 1;
+  Set().MouseMove(W(), CentreX(), CentreY());
+  Driver.ProcessMessages();
+  const TColor Hot = MainWindow().Pixel(X, Y);
+  Set().MouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Driver.ProcessMessages();
+  EXPECT_FALSE(Form1->Button1->Pushed()) << "while held";
+  EXPECT_EQ(MainWindow().Pixel(X, Y), Hot) << "while held";
+  Set().MouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Driver.ProcessMessages();
+  EXPECT_FALSE(Form1->Button1->Pushed()) << "released";
+  EXPECT_EQ(MainWindow().Pixel(X, Y), Hot) << "released";
+  EXPECT_EQ(Probe.Clicks, 0);
+  Driver.Click(*Form1->Button1);
+  EXPECT_EQ(Probe.Clicks, 1) << "a left click still works";
+}
+
+// Space held on one button while Tab moves the focus to another: the first
+// comes back up without a click, and the release clicks neither.
+TEST_F(TButtonTest, MovingTheFocusAwayForgetsAHeldSpace) {
+  auto* Other = new TButton(Form1);
+  Other->SetName("Other");
+  Other->SetBounds(100, 424, 75, 25);
+  int OtherClicks = 0;
+  Other->OnClick = [&](TObject*) { ++OtherClicks; };
+  Other->SetParent(Form1);
+  Driver.ProcessMessages();
+  const std::int32_t X = Form1->Button1->Left() + 1, Y = Form1->Button1->Top() + 1;
+  Set().KeyDown(W(), TKey::Space);
+  Driver.ProcessMessages();
+  ASSERT_TRUE(Form1->Button1->Pushed());
+  const TColor Pushed = MainWindow().Pixel(X, Y);
+  Set().KeyDown(W(), TKey::Tab);
+  Set().KeyUp(W(), TKey::Tab);
+  Driver.ProcessMessages();
+  ASSERT_TRUE(Other->Focused());
+  EXPECT_FALSE(Form1->Button1->Pushed());
+  EXPECT_NE(MainWindow().Pixel(X, Y), Pushed) << "still drawn pushed";
+  EXPECT_FALSE(Other->Pushed());
+  Set().KeyUp(W(), TKey::Space);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Probe.Clicks, 0);
+  EXPECT_EQ(OtherClicks, 0);
+  EXPECT_FALSE(Form1->Button1->Pushed());
+}
+
 TEST_F(TButtonTest, LosingTheWindowFocusForgetsAHeldSpace) {
   Set().KeyDown(W(), TKey::Space);
   Set().FocusOut(W());

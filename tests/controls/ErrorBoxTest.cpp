@@ -1,5 +1,11 @@
 // Errors raised in handlers: the modal error box, its answers, and the faults
 // the platform can inject.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ControlsFixture.h"
 
 namespace {
@@ -158,6 +164,7 @@ TEST_F(TErrorBoxTest, ARefusedTimerIsReportedAndALaterEnableWorks) {
 TEST_F(TErrorBoxTest, TheBoxShowsItsIconTextAndButtons) {
   FailOnClick("Drawn");
   Driver.OnErrorBox([&](TErrorBox& Box) {
+    ++BoxesShown;
     const THeadlessWindow& W = Driver.Window(Box);
     EXPECT_EQ(W.Pixel(12 + 16, 12 + 4), RGBToColor(0xE8, 0x11, 0x23)) << "the red disc";
     EXPECT_EQ(W.Pixel(12 + 10, 12 + 10), clWhite) << "the white cross";
@@ -166,6 +173,149 @@ TEST_F(TErrorBoxTest, TheBoxShowsItsIconTextAndButtons) {
     Driver.PostClick(Box.OkButton());
   });
   Driver.Click(*Form1->Button1);
+  EXPECT_EQ(BoxesShown, 1) << "the checks above ran";
+}
+
+// What the box showed, taken while it was up and checked after it closed.
+struct TBoxPicture {
+  std::int32_t Width = 0, Height = 0, LineHeight = 0;
+  std::vector<TColor> Pixels;
+  std::vector<std::string> Lines;
+  std::vector<std::int32_t> LineWidths;
+  TRect Ok, Cancel;
+  TColor At(std::int32_t X, std::int32_t Y) const { return Pixels[std::size_t(Y) * std::size_t(Width) + std::size_t(X)]; }
+  // The bounding box of the pixels in Area that are not the form colour (empty if none).
+  TRect Ink(const TRect& Area) const {
+    TRect R;
+    for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y)
+      for (std::int32_t X = Area.Left; X < Area.Right; ++X)
+        if (At(X, Y) != clBtnFace) R = UnionRect(R, {X, Y, X + 1, Y + 1});
+    return R;
+  }
+};
+
+TBoxPicture TakePicture(THeadlessDriver& Driver, TErrorBox& Box) {
+  TBoxPicture P;
+  const THeadlessWindow& W = Driver.Window(Box);
+  P.Width = W.ClientWidth();
+  P.Height = W.ClientHeight();
+  for (std::int32_t Y = 0; Y < P.Height; ++Y)
+    for (std::int32_t X = 0; X < P.Width; ++X) P.Pixels.push_back(W.Pixel(X, Y));
+  P.LineHeight = std::max(Box.Canvas().TextExtent("Hg").Height, 15);
+  std::string Line;
+  for (char C : Box.Text() + '\n')
+    if (C == '\n') {
+      P.Lines.push_back(Line);
+      P.LineWidths.push_back(Box.Canvas().TextExtent(Line).Width);
+      Line.clear();
+    } else {
+      Line += C;
+    }
+  P.Ok = Box.OkButton().BoundsRect();
+  P.Cancel = Box.CancelButton().BoundsRect();
+  return P;
+}
+
+// The icon at (12, 12): a red disc touching every edge of its 32-pixel square,
+// corners left as background, and a white cross three pixels thick.
+constexpr const char* IconPicture[32] = {
+    ".............RRRRRRR............", "..........RRRRRRRRRRRRR.........", "........RRRRRRRRRRRRRRRRR.......",
+    ".......RRRRRRRRRRRRRRRRRRR......", ".....RRRRRRRRRRRRRRRRRRRRRRR....", "....RRRRRRRRRRRRRRRRRRRRRRRRR...",
+    "....RRRRRRRRRRRRRRRRRRRRRRRRR...", "...RRRRRRRRRRRRRRRRRRRRRRRRRRR..", "..RRRRRRRRRRRRRRRRRRRRRRRRRRRRR.",
+    "..RRRRRRWWWRRRRRRRRRRWWWRRRRRRR.", ".RRRRRRRRWWWRRRRRRRRWWWRRRRRRRRR", ".RRRRRRRRRWWWRRRRRRWWWRRRRRRRRRR",
+    ".RRRRRRRRRRWWWRRRRWWWRRRRRRRRRRR", "RRRRRRRRRRRRWWWRRWWWRRRRRRRRRRRR", "RRRRRRRRRRRRRWWWWWWRRRRRRRRRRRRR",
+    "RRRRRRRRRRRRRRWWWWRRRRRRRRRRRRRR", "RRRRRRRRRRRRRRWWWWRRRRRRRRRRRRRR", "RRRRRRRRRRRRRWWWWWWRRRRRRRRRRRRR",
+    "RRRRRRRRRRRRWWWRRWWWRRRRRRRRRRRR", "RRRRRRRRRRRWWWRRRRWWWRRRRRRRRRRR", ".RRRRRRRRRWWWRRRRRRWWWRRRRRRRRRR",
+    ".RRRRRRRRWWWRRRRRRRRWWWRRRRRRRRR", ".RRRRRRRWWWRRRRRRRRRRWWWRRRRRRRR", "..RRRRRRRRRRRRRRRRRRRRRRRRRRRRR.",
+    "..RRRRRRRRRRRRRRRRRRRRRRRRRRRRR.", "...RRRRRRRRRRRRRRRRRRRRRRRRRRR..", "....RRRRRRRRRRRRRRRRRRRRRRRRR...",
+    "....RRRRRRRRRRRRRRRRRRRRRRRRR...", ".....RRRRRRRRRRRRRRRRRRRRRRR....", ".......RRRRRRRRRRRRRRRRRRR......",
+    "........RRRRRRRRRRRRRRRRR.......", "..........RRRRRRRRRRRRR.........",
+};
+
+// Every pixel of the box is accounted for: the icon as pictured, each line of
+// text inked in its own band from the text's left edge and nowhere else, the
+// two buttons with a border, a face and a centred caption (the focus on OK),
+// and the form colour everywhere else.
+TEST_F(TErrorBoxTest, TheBoxPaintsItsIconEachLineOfTextAndItsButtonsInPlace) {
+  FailOnClick("Drawn");
+  std::optional<TBoxPicture> Shown;
+  Driver.OnErrorBox([&](TErrorBox& Box) {
+    Shown = TakePicture(Driver, Box);
+    Driver.PostClick(Box.OkButton());
+  });
+  Driver.Click(*Form1->Button1);
+  ASSERT_TRUE(Shown) << "no box";
+  const TBoxPicture& P = *Shown;
+  constexpr std::int32_t Margin = 12, TextLeft = Margin + 32 + Margin;
+  std::vector<bool> Claimed(P.Pixels.size());
+  const auto Claim = [&](const TRect& R) {
+    for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y)
+      for (std::int32_t X = R.Left; X < R.Right; ++X) Claimed[std::size_t(Y) * std::size_t(P.Width) + std::size_t(X)] = true;
+  };
+
+  std::string Icon;
+  for (std::int32_t Y = 0; Y < 32; ++Y) {
+    for (std::int32_t X = 0; X < 32; ++X) {
+      const TColor C = P.At(Margin + X, Margin + Y);
+      Icon += C == RGBToColor(0xE8, 0x11, 0x23) ? 'R' : C == clWhite ? 'W' : C == clBtnFace ? '.' : '?';
+    }
+    Icon += '\n';
+  }
+  std::string Expected;
+  for (const char* Row : IconPicture) Expected += std::string(Row) + '\n';
+  EXPECT_EQ(Icon, Expected);
+  Claim({Margin, Margin, Margin + 32, Margin + 32});
+
+  ASSERT_EQ(P.Lines.size(), 4u);
+  for (std::size_t I = 0; I < P.Lines.size(); ++I) {
+    SCOPED_TRACE("line " + std::to_string(I) + " \"" + P.Lines[I] + "\"");
+    const std::int32_t Top = Margin + std::int32_t(I) * P.LineHeight;
+    const TRect Band{TextLeft, Top, P.Width, Top + P.LineHeight};
+    const TRect Ink = P.Ink(Band);
+    if (P.Lines[I].empty()) {
+      EXPECT_TRUE(Ink.IsEmpty());
+    } else {
+      ASSERT_FALSE(Ink.IsEmpty()) << "nothing drawn";
+      EXPECT_LE(Ink.Left, TextLeft + 3) << "the line does not start at the text's left edge";
+      EXPECT_LE(Ink.Right, TextLeft + P.LineWidths[I] + 1) << "ink past the line's measured width";
+      EXPECT_GE(Ink.Right, TextLeft + P.LineWidths[I] - 3) << "the line is cut short";
+      EXPECT_GE(Ink.Height(), P.LineHeight / 2) << "the line is cut off";
+    }
+    Claim(Band);
+  }
+
+  for (const TRect& B : {P.Ok, P.Cancel}) {
+    SCOPED_TRACE(B.Left == P.Ok.Left ? "OK" : "Cancel");
+    const TColor Border = P.At(B.Left, B.Top), Face = P.At(B.Left + 1, B.Top + 1);
+    EXPECT_NE(Border, clBtnFace);
+    EXPECT_NE(Face, Border);
+    const std::int32_t MidX = (B.Left + B.Right) / 2, MidY = (B.Top + B.Bottom) / 2;
+    for (const auto& [X, Y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {B.Right - 1, B.Top}, {B.Left, B.Bottom - 1}, {B.Right - 1, B.Bottom - 1},
+             {MidX, B.Top}, {MidX, B.Bottom - 1}, {B.Left, MidY}, {B.Right - 1, MidY}})
+      EXPECT_EQ(P.At(X, Y), Border) << "border at " << X << ", " << Y;
+    EXPECT_EQ(P.At(B.Right - 2, B.Bottom - 2), Face);
+    const TRect Caption = P.Ink({B.Left + 4, B.Top + 4, B.Right - 4, B.Bottom - 4});
+    ASSERT_FALSE(Caption.IsEmpty()) << "no caption";
+    EXPECT_NEAR((Caption.Left + Caption.Right) / 2.0, (B.Left + B.Right) / 2.0, 2.0) << "caption not centred";
+    EXPECT_NEAR((Caption.Top + Caption.Bottom) / 2.0, (B.Top + B.Bottom) / 2.0, 3.0) << "caption not centred";
+    std::int32_t Dots = 0;
+    for (std::int32_t X = B.Left + 3; X < B.Right - 3; ++X) Dots += P.At(X, B.Top + 3) != Face;
+    EXPECT_EQ(Dots > 0, B.Left == P.Ok.Left) << "the focus rectangle belongs on OK only";
+    Claim(B);
+  }
+  EXPECT_NE(P.At(P.Ok.Left, P.Ok.Top), P.At(P.Cancel.Left, P.Cancel.Top)) << "OK has the focus border";
+
+  std::int32_t Stray = 0;
+  TRect StrayArea;
+  for (std::int32_t Y = 0; Y < P.Height; ++Y)
+    for (std::int32_t X = 0; X < P.Width; ++X)
+      if (!Claimed[std::size_t(Y) * std::size_t(P.Width) + std::size_t(X)] && P.At(X, Y) != clBtnFace) {
+        ++Stray;
+        StrayArea = UnionRect(StrayArea, {X, Y, X + 1, Y + 1});
+      }
+  EXPECT_EQ(Stray, 0) << "pixels drawn outside the icon, the text and the buttons, within (" << StrayArea.Left << ", "
+                      << StrayArea.Top << ", " << StrayArea.Right << ", " << StrayArea.Bottom << ")";
 }
 
 }  // namespace

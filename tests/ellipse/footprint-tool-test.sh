@@ -1,5 +1,6 @@
 #!/bin/sh
-# ellipse-footprint against reference lines, and its exit code 2 on bad input.
+# ellipse-footprint against reference lines, sizes at its limits, and its exit
+# code 2 on bad input.
 #   footprint-tool-test.sh TOOL REFERENCE_DIR
 tool=$1
 ref=$2
@@ -27,7 +28,7 @@ done
 # Bad input: a usage line on stderr and exit code 2.
 expect_usage() {  # name, input, arguments...
   name=$1; input=$2; shift 2
-  printf '%s' "$input" | "$tool" "$@" > /dev/null 2> "$work/err"
+  printf '%s' "$input" | timeout 20 "$tool" "$@" > /dev/null 2> "$work/err"  # a huge size taken would run for hours
   code=$?
   if [ $code -ne 2 ]; then echo "FAIL: $name: exit code $code, expected 2"; status=1; fi
   if ! grep -q '^usage: ellipse-footprint' "$work/err"; then
@@ -40,20 +41,57 @@ expect_usage "unknown pen" "5 5
 " dashed
 expect_usage "two arguments" "5 5
 " clear solid
-expect_usage "unparsable line" "5 x
-" clear
 expect_usage "one number" "5
 " solid
 expect_usage "extra word" "5 5 5
 " clear
-expect_usage "zero width" "0 5
-" clear
-expect_usage "negative height" "5 -3
-" solid
-expect_usage "bad line after good ones" "5 5
+
+# A bad line is named by its number, after the lines before it were printed.
+expect_bad_line() {  # name, input, line number
+  expect_usage "$1" "$2" solid
+  if ! grep -q "^ellipse-footprint: line $3: " "$work/err"; then
+    echo "FAIL: $1: line $3 is not named: $(head -c 300 "$work/err")"; status=1
+  fi
+}
+expect_bad_line "unparsable line" "5 x
+" 1
+expect_bad_line "zero width" "0 5
+" 1
+expect_bad_line "negative height" "5 -3
+" 1
+expect_bad_line "bad line after good ones" "5 5
 6 6
 seven 7
-" solid
+" 3
+expect_bad_line "empty line" "5 5
+
+" 2
+expect_bad_line "number past int64" "5 5
+99999999999999999999 5
+" 2
+expect_bad_line "a line too long to hold a size" "1 $(printf '%0200d' 1)
+" 1
+expect_bad_line "width past 65536" "65537 1
+" 1
+expect_bad_line "height past 65536" "2 2
+1 65537
+" 2
+expect_bad_line "area past 2^26" "8193 8192
+" 1
+expect_bad_line "area past 2^26, other way" "8192 8193
+" 1
+expect_bad_line "the size that used to run for ever" "16777216 16777216
+" 1
+
+# Sizes at the limits: one line each, every row described.
+for size in "65536 1" "1 65536" "8192 8192"; do
+  printf '%s\n' "$size" | "$tool" clear > "$work/got" 2> "$work/err"
+  code=$?
+  rows=$(cut -d: -f2 "$work/got" | wc -w)
+  if [ $code -ne 0 ] || [ "$(wc -l < "$work/got")" -ne 1 ] || [ "$rows" -ne "${size#* }" ]; then
+    echo "FAIL: $size: exit code $code, $(wc -l < "$work/got") lines, $rows rows"; status=1
+  fi
+done
 
 [ $status -eq 0 ] && echo "ellipse-footprint: all checks passed"
 exit $status

@@ -1,15 +1,18 @@
-// The real program without a display, refused by one, and losing its X server
-// while the cloud drifts: one clear line on stderr and exit code 1 each time,
-// never a signal (so never a core dump).
+// The real program without a display, refused by one, losing its X server
+// while the cloud drifts, and running out of memory: one clear line on stderr
+// and exit code 1 each time, never a signal (so never a core dump).
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "tests/soak/RealProgram.h"
@@ -90,6 +93,113 @@ TEST_P(TLostServerTest, AServerKilledWhileTheCloudDriftsEndsItWithOneLineAndExit
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemory, TLostServerTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "On" : "Off"; });
+
+// Out of memory, made real by an address-space limit. The sanitizers reserve
+// terabytes of address space for their shadow memory, so these run only in the
+// plain build (the headless tests cover the same rule under the sanitizers).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The process's address space in kB, from /proc.
+long VmSizeKb(pid_t Pid) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/status");
+  std::string Key;
+  long Value = -1;
+  while (In >> Key)
+    if (Key == "VmSize:" && In >> Value) return Value;
+  return -1;
+}
+
+bool LimitAddressSpace(pid_t Pid, long Kb) {
+  const rlimit Limit{rlim_t(Kb) * 1024, rlim_t(Kb) * 1024};
+  return prlimit(Pid, RLIMIT_AS, &Limit, nullptr) == 0;
+}
+
+// At start-up: the limit is raised in small steps from well below what the
+// program needs until it starts. Below that every run ends by itself, never
+// by a signal, with one line: the loader's (exit code 127) while the libraries
+// do not fit, then ours, and among ours "out of memory" where the window's
+// images do not fit.
+TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASignal) {
+  if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
+  if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
+  TXvfbServer Server;
+  ASSERT_TRUE(Server.Start("1024x768x24"));
+  long Needed = 0;
+  {
+    TRealProgram Program(SKY_PROGRAM, Server.Display());
+    ASSERT_TRUE(Program.WaitWindow()) << Program.Process().Stderr();
+    Needed = VmSizeKb(Program.Pid());
+    ASSERT_GT(Needed, 0);
+  }
+  int OutOfMemory = 0;
+  bool Started = false;
+  for (long Kb = Needed - 2048; Kb <= Needed + 1024 && !Started; Kb += 16) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(Kb));
+    TChildProcess P({"sh", "-c", "ulimit -v " + std::to_string(Kb) + " && exec \"$0\"", SKY_PROGRAM},
+                    {{"DISPLAY", Server.Display()}});
+    if (!P.WaitExit(2000)) {
+      Started = true;
+      break;
+    }
+    const int S = P.ExitStatus();
+    const std::string Err = P.Stderr();
+    ASSERT_FALSE(WIFSIGNALED(S)) << "signal " << WTERMSIG(S) << ", stderr: " << Err;
+    ASSERT_TRUE(WEXITSTATUS(S) == 1 || WEXITSTATUS(S) == 127) << "exit status " << S << ", stderr: " << Err;
+    EXPECT_EQ(LineCount(Err), 1) << Err;
+    if (WEXITSTATUS(S) == 1) {
+      EXPECT_EQ(Err.rfind("sky: ", 0), 0u) << Err;
+      OutOfMemory += Err == "sky: out of memory\n";
+    }
+  }
+  EXPECT_TRUE(Started) << "the program never started";
+  EXPECT_GT(OutOfMemory, 0) << "no limit ran the program out of memory";
+}
+
+class TOutOfMemoryProgramRunTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The program shown on a large screen, with its address space then limited
+  // to what it holds plus Kb.
+  void StartLimited(long Kb) {
+    if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
+    if (!TXvfbServer::Installed() || !ProgramInstalled("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    ASSERT_TRUE(Server.Start("3000x3000x24"));
+    TChildProcess::TEnv Env;
+    if (!GetParam()) Env.emplace_back("SKY_NO_SHM", "1");
+    Program = std::make_unique<TRealProgram>(SKY_PROGRAM, Server.Display(), Env);
+    ASSERT_TRUE(Program->WaitWindow()) << Program->Process().Stderr();
+    const long Held = VmSizeKb(Program->Pid());
+    ASSERT_GT(Held, 0);
+    ASSERT_TRUE(LimitAddressSpace(Program->Pid(), Held + Kb));
+  }
+  TXvfbServer Server;
+  std::unique_ptr<TRealProgram> Program;
+};
+
+// Outside any handler: the framebuffer for a 2500 x 2500 client area (25 MB)
+// does not fit in 4 MB more.
+TEST_P(TOutOfMemoryProgramRunTest, AResizeWhoseFramebufferDoesNotFitEndsWithOneLineAndExitCode1) {
+  StartLimited(4096);
+  if (IsSkipped() || HasFatalFailure()) return;
+  XResizeWindow(Program->Probe(), Program->Client(), 2500, 2500);
+  XSync(Program->Probe(), False);
+  EXPECT_TRUE(EndedWithOneLine(Program->Process(), "sky: out of memory"));
+}
+
+// Inside a handler: 160 kB more holds neither the press's background store
+// (240 kB), whose failure is an error for the box, nor the box's own window.
+TEST_P(TOutOfMemoryProgramRunTest, APressWhoseErrorBoxCannotBeMadeEndsWithOneLineAndExitCode1) {
+  StartLimited(160);
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(Program->Click());
+  EXPECT_TRUE(EndedWithOneLine(Program->Process(), "sky: out of memory"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMemory, TOutOfMemoryProgramRunTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "On" : "Off"; });
 
 }  // namespace

@@ -98,6 +98,39 @@ TEST(Bitmap, BadSizesThrowAndLeaveTheImageAsItWas) {
   }
 }
 
+// Exactly 2^26 pixels is the largest image, in a row or in a column; one more is refused.
+TEST(Bitmap, TheSizeLimitHoldsExactlyAtItsBoundInBothOrientations) {
+  constexpr std::int32_t Bound = std::int32_t(TBitmap::MaxPixels);
+  static_assert(Bound == 1 << 26);
+  struct TCase {
+    const char* Name;
+    std::int32_t Width, Height;
+    bool Accepted;
+  };
+  const TCase Cases[] = {
+      {"Row", Bound, 1, true},           {"Column", 1, Bound, true},
+      {"Square", 8192, 8192, true},      {"RowPlusOne", Bound + 1, 1, false},
+      {"ColumnPlusOne", 1, Bound + 1, false}, {"SquarePlusARow", 8192, 8193, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBitmap B;
+    try {
+      B.SetSize(C.Width, C.Height);
+      EXPECT_TRUE(C.Accepted) << "no error";
+    } catch (const EInvalidOperation& E) {
+      EXPECT_FALSE(C.Accepted) << E.Message();
+      EXPECT_EQ(E.Message(), "Bitmap size " + std::to_string(C.Width) + " x " + std::to_string(C.Height) + " is too large");
+    }
+    EXPECT_EQ(B.Width(), C.Accepted ? C.Width : 0);
+    EXPECT_EQ(B.Height(), C.Accepted ? C.Height : 0);
+    if (C.Accepted) {
+      const TPixelSurface& S = B.Canvas().Surface();
+      EXPECT_EQ(S.Row(C.Height - 1)[C.Width - 1], Black) << "the last pixel";
+    }
+  }
+}
+
 TEST(Bitmap, FailedAllocationIsOutOfResourcesAndLeavesTheImage) {
   TBitmap B;
   B.SetSize(3, 2);

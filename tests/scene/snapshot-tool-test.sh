@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # sky-snapshot writes the whole client area; its paint-box part is the tests'
-# golden picture, and bad arguments get the usage line and exit code 2.
+# golden picture, a count of ticks up to its limit of 100000 gives the picture
+# of the same point of the cloud's pass, and bad arguments get the usage line
+# and exit code 2.
 set -u
 tool=$1 golden=$2
 out=$(mktemp -d)
@@ -18,8 +20,19 @@ convert "$out/t120.png" -crop 597x400+15+9 +repage "$out/t120-box.png"
 [ "$(compare -metric AE "$out/t120-box.png" "$golden/tick-120.png" null: 2>&1)" = 0 ] ||
   fail "the paint box of t120.png differs from the golden tick 120"
 
+# Tick 100000 draws the cloud where tick 884 does: the first pass has 598
+# ticks, every later one 698, and 100000 - 598 = 142 * 698 + 286.
+"$tool" --out "$out" press tick 100000 shot limit || fail "tick 100000 was refused"
+"$tool" --out "$out" press tick 884 shot same || fail "tick 884 failed"
+[ "$(compare -metric AE "$out/limit.png" "$out/same.png" null: 2>&1)" = 0 ] ||
+  fail "tick 100000 differs from tick 884"
+
 for args in "" "--out" "press" "--out $out tick" "--out $out tick -1" "--out $out tick 2x" \
-            "--out $out shot" "--out $out shot a/b" "--out $out jump"; do
+            "--out $out shot" "--out $out shot a/b" "--out $out jump" \
+            "--out $out tick 100001" "--out $out press tick 2147483648" \
+            "--out $out tick 1000000000000" "--out $out tick 9223372036854775807" \
+            "--out $out tick 9223372036854775808" "--out $out tick 99999999999999999999999" \
+            "--out $out press tick 100 tick 100001 shot x"; do
   # shellcheck disable=SC2086
   "$tool" $args 2>"$out/err" && fail "accepted: $args"
   rc=$?

@@ -5,17 +5,17 @@
 #include <new>
 
 static std::size_t Allocations = 0;
-static bool FailNext = false;
+static std::size_t FailIn = 0;  // counts down to the allocation that fails; 0: none
+static bool FailEvery = false;
 
 std::size_t AllocationCount() { return Allocations; }
-void FailNextAllocation() { FailNext = true; }
+void FailAllocation(std::size_t Nth) { FailIn = Nth; }
+void FailNextAllocation() { FailAllocation(1); }
+void FailEveryAllocation(bool On) { FailEvery = On; }
 
 static void* Allocate(std::size_t Size) noexcept {
   ++Allocations;
-  if (FailNext) {
-    FailNext = false;
-    return nullptr;
-  }
+  if (FailEvery || (FailIn != 0 && --FailIn == 0)) return nullptr;
   return std::malloc(Size == 0 ? 1 : Size);
 }
 

@@ -1,11 +1,14 @@
 // The message loop, dispatching, the modal loop and the error box's outcome.
 #include "Application.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
+#include <string_view>
 
 #include "ErrorBox.h"
 #include "StandardDescriptors.h"
@@ -93,10 +96,17 @@ void TApplication::EndDispatch() {
 
 void TApplication::Dispatch(const std::function<void()>& Handler) {
   try {
-    Handler();
-  } catch (const Exception& E) {
-    EndDispatch();  // what the handler drew shows, and its contexts go, before the box's own loop
-    ShowException(E);
+    try {
+      Handler();
+    } catch (const Exception& E) {
+      EndDispatch();  // what the handler drew shows, and its contexts go, before the box's own loop
+      ShowException(E);
+    } catch (const std::bad_alloc&) {
+      EndDispatch();
+      ShowException(EOutOfMemory());
+    }
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();  // the box itself could not be made or run
   }
   EndDispatch();
 }
@@ -104,7 +114,9 @@ void TApplication::Dispatch(const std::function<void()>& Handler) {
 void TApplication::ShowException(const Exception& E) {
   if (ShowingError || IsTerminated) {
     // Never a second box over the first, nor one nobody could answer: the
-    // error goes to stderr instead.
+    // error goes to stderr instead, and memory that ran out with no box to say
+    // so ends the process, as it does outside a handler.
+    if (dynamic_cast<const EOutOfMemory*>(&E)) ExitOutOfMemory();
     std::fprintf(stderr, "%s: %s\n", Title().c_str(), E.Message().c_str());
     return;
   }
@@ -144,13 +156,28 @@ TModalResult TApplication::RunModal(TForm& Form) {
   return Form.ModalResult();
 }
 
-std::string TApplication::Title() {
-  char Path[PATH_MAX];
+// The title inside Path, which it fills; allocates nothing.
+static std::string_view TitleIn(char (&Path)[PATH_MAX]) {
   const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
   if (Length <= 0) return "program";
-  std::string Name(Path, std::size_t(Length));
-  Name = Name.substr(Name.rfind('/') + 1);
+  std::string_view Name(Path, std::size_t(Length));
+  Name.remove_prefix(Name.rfind('/') + 1);
   const std::size_t Dot = Name.rfind('.');
-  if (Dot != std::string::npos && Dot > 0) Name.erase(Dot);
+  if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
   return Name.empty() ? "program" : Name;
+}
+
+std::string TApplication::Title() {
+  char Path[PATH_MAX];
+  return std::string(TitleIn(Path));
+}
+
+void TApplication::ExitOutOfMemory() {
+  char Path[PATH_MAX];
+  const std::string_view Name = TitleIn(Path);
+  static constexpr std::string_view Text = ": out of memory\n";
+  iovec Line[] = {{const_cast<char*>(Name.data()), Name.size()}, {const_cast<char*>(Text.data()), Text.size()}};
+  std::fflush(stdout);
+  [[maybe_unused]] const ssize_t Written = writev(STDERR_FILENO, Line, 2);  // one write: one whole line
+  _exit(1);  // no destructors: they would run amid the half-done work that ran out
 }

@@ -11,6 +11,8 @@
 //     } catch (const Exception& E) {  // a start-up error, e.g. a bad layout
 //       std::fprintf(stderr, "%s\n", E.Message().c_str());
 //       return 1;
+//     } catch (const std::bad_alloc&) {  // at start-up or in the loop outside a handler
+//       TApplication::ExitOutOfMemory();
 //     }
 //     return Application->ExitCode();
 //   }
@@ -97,11 +99,21 @@ class TApplication : public TComponent {
   std::uint64_t DispatchSerial() const { return Serial; }
 
   // Runs one event or tick handler: an Exception it raises ends it and is shown
-  // in the error box; then everything drawn is presented.
+  // in the error box, and so does memory running out (std::bad_alloc, shown as
+  // EOutOfMemory); then everything drawn is presented. Memory running out while
+  // the box is made or runs ends the process as ExitOutOfMemory does. Outside
+  // Dispatch (start-up, the loop's own work such as a window's new framebuffer
+  // on a resize) std::bad_alloc goes on to the caller of CreateForm, Run or Step.
   void Dispatch(const std::function<void()>& Handler);
   // Shows the modal error box for E (one at a time). OK goes on; Cancel
-  // terminates the application with exit code 1.
+  // terminates the application with exit code 1. Where no box can be shown
+  // (one is up already, or the loop has ended) E goes to stderr instead, and an
+  // EOutOfMemory ends the process as ExitOutOfMemory does.
   void ShowException(const Exception& E);
+  // Memory ran out where no error box can report it: writes "<Title>: out of
+  // memory" as one line on stderr, allocating nothing, and ends the process at
+  // once with exit code 1.
+  [[noreturn]] static void ExitOutOfMemory();
   // Runs Form's modal loop until it has a modal result; no timer ticks meanwhile.
   TModalResult RunModal(TForm& Form);
   // Called when the error box is up, before its loop runs: a test can read it

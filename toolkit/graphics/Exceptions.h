@@ -22,6 +22,12 @@ class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
 
+// Memory ran out: std::bad_alloc, as the error box reports it.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Out of memory") {}
+};
+
 inline constexpr const char* SCannotDraw = "Canvas does not allow drawing";
 inline constexpr const char* SNoTimers = "No timers available";
 // Formatted with the control's name and class name.
