@@ -5,21 +5,17 @@
 // request) must end within StartupBoundSeconds; otherwise the process ends
 // with one line on stderr and exit code 1 instead of hanging silently. The
 // program's own work between the stretches (reading its layout, loading fonts)
-// is not timed. A thread of its own keeps the time while the program's thread
-// is blocked; it ends with the watch, once the start-up is over.
+// is not timed. The time is kept by the process's real-time interval timer,
+// whose signal ends the process while its thread is blocked on the server; no
+// thread of its own, so the start-up costs no stack and no allocation arena.
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 inline constexpr int StartupBoundSeconds = 10;
 
 class TX11StartupWatch {
  public:
-  // DisplayName (printable) is the one the message names.
+  // DisplayName (printable) is the one the message names. One watch at a time.
   explicit TX11StartupWatch(const std::string& DisplayName);
   ~TX11StartupWatch();
   TX11StartupWatch(const TX11StartupWatch&) = delete;
@@ -38,20 +34,4 @@ class TX11StartupWatch {
    private:
     TX11StartupWatch* Watch;
   };
-
- private:
-  using TClock = std::chrono::steady_clock;
-  void SetDeadline(std::optional<TClock::time_point> When);
-  void Keep();
-  [[noreturn]] void Expire() const;
-
-  // stderr as the watch found it: the connection is opened with stderr
-  // redirected to catch a refusal, and the message must reach the real one.
-  int ErrFd = -1;
-  std::string Message;
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::optional<TClock::time_point> Deadline;
-  bool Stopping = false;
-  std::thread Keeper;  // last: starts once the rest is made
 };
