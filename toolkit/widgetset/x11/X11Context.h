@@ -43,6 +43,9 @@ struct TX11Context {
   Colormap Cmap = 0;
   bool OwnColormap = false;
   bool ShmAvailable = false;  // MIT-SHM may be tried (local display, not switched off)
+  // How shared memory reaches the server: settled by the first attach.
+  enum class TShmTransport { Unsettled, Descriptor, SystemV };
+  TShmTransport ShmTransport = TShmTransport::Unsettled;
   int ShmCompletionType = -1;
   TX11Atoms Atoms;
   std::string Instance;  // WM_CLASS instance name: the executable's name
