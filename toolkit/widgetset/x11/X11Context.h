@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,17 @@ struct TX11Context {
   TShmTransport ShmTransport = TShmTransport::Unsettled;
   int ShmCompletionType = -1;
   TX11Atoms Atoms;
+  std::int32_t ScreenWidth = 0, ScreenHeight = 0;  // as last looked up; 0 before the first
   std::string Instance;  // WM_CLASS instance name: the executable's name
   std::vector<TX11Window*> Windows;
 
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;
   TX11Window* FindWindow(Window W) const;
+  // Cuts a window's size to the screen's, the most of it that can be shown at
+  // once. The screen's size is looked up again when a window asks for more
+  // (it may have grown since).
+  void FitToScreen(std::int32_t& Width, std::int32_t& Height);
   // Waits until the server has read every shared-memory image sent so far, so
   // that the framebuffers may be written again.
   void SettlePresents();
