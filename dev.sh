@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox

@@ -1,6 +1,6 @@
 // The click test program: the real application loop on the X11 widget set.
-// With the argument "fail" every click raises an error and each error box
-// shown prints "box" on stdout.
+// Each click prints "click" on stdout. With the argument "fail" every click
+// then raises an error, and each error box shown prints "box".
 #include "ClickForm.h"
 
 #include <cstdio>
@@ -17,9 +17,9 @@ void TClickForm::Publish(TPublisher& P) {
 }
 
 void TClickForm::Button1Click(TObject*) {
-  if (Failing) throw EOutOfResources("Button1 failed");
   std::fputs("click\n", stdout);
   std::fflush(stdout);
+  if (Failing) throw EOutOfResources("Button1 failed");
 }
 
 namespace {

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -63,36 +61,6 @@ TEST_F(TLostConnectionTest, ServerGoneMidRunEndsWithOneLineAndExitCode1) {
               std::string::npos)
         << Err;
   }
-}
-
-}  // namespace
-
-namespace {
-
-// Shared-memory segments made by process Pid, from /proc/sysvipc/shm.
-int SegmentsOf(pid_t Pid) {
-  std::ifstream In("/proc/sysvipc/shm");
-  std::string Line;
-  std::getline(In, Line);  // header
-  int Count = 0;
-  while (std::getline(In, Line)) {
-    std::istringstream Fields(Line);
-    long Key, Id, Perms, Size, Creator;
-    if (Fields >> Key >> Id >> Perms >> Size >> Creator && Creator == Pid) ++Count;
-  }
-  return Count;
-}
-
-TEST_F(TLostConnectionTest, AKilledProgramLeavesNoSharedMemoryBehind) {
-  TChildProcess Probe({SKY_X11_PROBE, "animate"}, {{"DISPLAY", Server.Display()}});
-  ASSERT_TRUE(Probe.WaitForOutput("window ", 10000)) << Probe.Stderr();
-  ASSERT_EQ(SegmentsOf(Probe.Id()), 1) << "the framebuffer should be a shared segment";
-  const pid_t Id = Probe.Id();
-  Probe.Signal(SIGKILL);
-  ASSERT_TRUE(Probe.WaitExit(5000));
-  // The server lets go of the segment when it sees the client gone.
-  for (int I = 0; I < 200 && SegmentsOf(Id) > 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(SegmentsOf(Id), 0);
 }
 
 }  // namespace

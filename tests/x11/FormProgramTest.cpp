@@ -104,11 +104,13 @@ class TFailingFormProgramTest : public TFormProgramTest {
  protected:
   std::vector<std::string> ProgramArguments() const override { return {"fail"}; }
 
+  // Boxes shown so far; every press that reached the button also printed "click".
   int Boxes() {
     const std::string Out = Program->Stdout();
-    int N = 0;
+    int N = 0, Clicks = 0;
     for (std::size_t At = 0; (At = Out.find("box\n", At)) != std::string::npos; At += 4) ++N;
-    EXPECT_EQ(Out.size(), std::size_t(N) * 4) << "unexpected output: " << Out;
+    for (std::size_t At = 0; (At = Out.find("click\n", At)) != std::string::npos; At += 6) ++Clicks;
+    EXPECT_EQ(Out.size(), std::size_t(N) * 4 + std::size_t(Clicks) * 6) << "unexpected output: " << Out;
     return N;
   }
   // The program's viewable top-level windows: the main window and any error box.

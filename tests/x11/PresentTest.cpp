@@ -1,6 +1,7 @@
 // The framebuffer's pixels reach the screen exactly, only where presented,
 // with shared memory or without, in a TrueColor visual of any depth, also on
-// screens whose default visual is not TrueColor.
+// screens whose default visual is not TrueColor; it follows the window's real
+// size up to the screen's, and nothing else.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
 #include <bit>
@@ -109,9 +110,13 @@ TEST_F(TResizeTest, ResizeKeepsThePixelsThatFitAndFillsTheRestWithTheWindowColou
   TX11Window& W = OpenShown(P);
   FillPattern(W.Framebuffer(), 3);
 
+  // Beyond the screen (1280 x 1024) the framebuffer stops: no more of the
+  // window can be shown at once.
   struct TStep {
     int Width, Height;
-  } Steps[] = {{300, 150}, {120, 60}, {90, 130}};
+    int FramebufferWidth, FramebufferHeight;
+  } Steps[] = {{300, 150, 300, 150}, {120, 60, 120, 60},       {90, 130, 90, 130},
+               {2000, 90, 1280, 90}, {32767, 32767, 1280, 1024}, {110, 70, 110, 70}};
   std::int32_t KeptW = 200, KeptH = 100;
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(std::to_string(Step.Width) + "x" + std::to_string(Step.Height));
@@ -121,9 +126,9 @@ TEST_F(TResizeTest, ResizeKeepsThePixelsThatFitAndFillsTheRestWithTheWindowColou
     ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Resize) > 0; }));
     const TWindowEvent& E = *std::find_if(Sink.Events.begin(), Sink.Events.end(),
                                           [](auto& E) { return E.Kind == TWindowEvent::TKind::Resize; });
-    EXPECT_EQ(std::make_pair(E.Width, E.Height), std::make_pair(Step.Width, Step.Height));
+    EXPECT_EQ(std::make_pair(E.Width, E.Height), std::make_pair(Step.FramebufferWidth, Step.FramebufferHeight));
     const TPixelSurface& S = W.Framebuffer();
-    ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(Step.Width, Step.Height));
+    ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(Step.FramebufferWidth, Step.FramebufferHeight));
     KeptW = std::min(KeptW, S.Width);
     KeptH = std::min(KeptH, S.Height);
     for (std::int32_t Y = 0; Y < S.Height; ++Y)
@@ -131,6 +136,45 @@ TEST_F(TResizeTest, ResizeKeepsThePixelsThatFitAndFillsTheRestWithTheWindowColou
         ASSERT_EQ(S.Row(Y)[X], X < KeptW && Y < KeptH ? PatternPixel(X, Y, 3) : TPixel(0x102030))
             << "at " << X << ", " << Y;
   }
+}
+
+// Any client may send a ConfigureNotify claiming any size; only the
+// server's own say what the window is.
+TEST_F(TResizeTest, AConfigureNotifySentByAnotherClientChangesNothing) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  FillPattern(W.Framebuffer(), 4);
+  W.Present(W.Framebuffer().Bounds());
+  Sink.Events.clear();
+  XEvent E{};
+  E.xconfigure.type = ConfigureNotify;
+  E.xconfigure.event = E.xconfigure.window = W.Handle();
+  E.xconfigure.width = E.xconfigure.height = 32767;
+  XSendEvent(Probe, W.Handle(), False, StructureNotifyMask, &E);
+  XSync(Probe, False);
+  PumpFor(100);
+  EXPECT_EQ(Sink.Count(TWindowEvent::TKind::Resize), 0);
+  const TPixelSurface& S = W.Framebuffer();
+  ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(200, 100));
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 4); }));
+  FillPattern(S, 5);
+  W.Present(S.Bounds());
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 5); }));
+}
+
+// Of a run of resizes already received only the last makes a framebuffer.
+TEST_F(TResizeTest, AStormOfResizesEndsInOneResizeToTheLastSize) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  Sink.Events.clear();
+  for (int I = 1; I <= 50; ++I) XResizeWindow(Probe, W.Handle(), unsigned(200 + I * 7), unsigned(100 + I * 3));
+  XSync(Probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Resize) > 0; }));
+  PumpFor(50);
+  EXPECT_EQ(Sink.Count(TWindowEvent::TKind::Resize), 1);
+  const TPixelSurface& S = W.Framebuffer();
+  EXPECT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(550, 250));
+  FillPattern(S, 6);
+  W.Present(S.Bounds());
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 6); }));
 }
 
 TEST_F(TResizeTest, ExposeReportsTheAreaThatLostItsPixels) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <sstream>
@@ -70,6 +71,15 @@ Window ParentOf(::Display* D, Window W) {
   return Parent;
 }
 
+bool HasChild(::Display* D, Window W, Window Child) {
+  Window Root = 0, Parent = 0, *Children = nullptr;
+  unsigned Count = 0;
+  if (!XQueryTree(D, W, &Root, &Parent, &Children, &Count)) return false;
+  const bool Found = std::find(Children, Children + Count, Child) != Children + Count;
+  if (Children) XFree(Children);
+  return Found;
+}
+
 }  // namespace
 
 // Openbox announces itself before it handles map requests (and may drop the
@@ -95,7 +105,14 @@ bool TXvfbServer::StartWindowManager() {
     if (!Ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     WindowManager->WaitExit(0);
   }
+  // The next client may get this connection's window ids again, so the scout
+  // must be gone from openbox's mind (its frame destroyed) before this goes:
+  // openbox would otherwise give a new window of the same id the scout's place.
+  Window Frame = Ready ? Scout : 0;
+  while (Frame && ParentOf(D, Frame) != Root) Frame = ParentOf(D, Frame);
   XDestroyWindow(D, Scout);
+  for (int I = 0; I < 500 && Frame && HasChild(D, Root, Frame); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   XCloseDisplay(D);
   return Ready;
 }

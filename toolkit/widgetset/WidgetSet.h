@@ -22,7 +22,8 @@ enum class TMouseButton { Left, Middle, Right };
 struct TWindowEvent {
   enum class TKind {
     Expose,        // Area lost its pixels: the window fills it and presents
-    Resize,        // the client area is now Width x Height; the framebuffer follows
+    Resize,        // the framebuffer is now Width x Height: the client area, cut to at
+                   // most the screen's size (beyond, the window shows its colour)
     MouseDown,     // Button at (X, Y), client coordinates
     MouseUp,
     MouseMove,

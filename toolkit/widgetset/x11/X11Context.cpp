@@ -37,6 +37,24 @@ TX11Window* TX11Context::FindWindow(Window W) const {
   return It == Windows.end() ? nullptr : *It;
 }
 
+void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
+  if (ScreenWidth == 0) {  // the size the connection began with
+    ScreenWidth = std::clamp(DisplayWidth(Dpy, Screen), 1, 32767);
+    ScreenHeight = std::clamp(DisplayHeight(Dpy, Screen), 1, 32767);
+  }
+  if (Width > ScreenWidth || Height > ScreenHeight) {
+    Window R = 0;
+    int X = 0, Y = 0;
+    unsigned W = 0, H = 0, Border = 0, Bits = 0;
+    if (XGetGeometry(Dpy, Root, &R, &X, &Y, &W, &H, &Border, &Bits)) {
+      ScreenWidth = std::int32_t(std::clamp(W, 1u, 32767u));
+      ScreenHeight = std::int32_t(std::clamp(H, 1u, 32767u));
+    }
+  }
+  Width = std::min(Width, ScreenWidth);
+  Height = std::min(Height, ScreenHeight);
+}
+
 void TX11Context::SettlePresents() {
   if (std::none_of(Windows.begin(), Windows.end(),
                    [](TX11Window* W) { return W->Pixels().InFlight(); }))

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct TX11Context {
   Colormap Cmap = 0;
   bool OwnColormap = false;
   bool ShmAvailable = false;  // MIT-SHM may be tried (local display, not switched off)
+  // How shared memory reaches the server: settled by the first attach.
+  enum class TShmTransport { Unsettled, Descriptor, SystemV };
+  TShmTransport ShmTransport = TShmTransport::Unsettled;
   int ShmCompletionType = -1;
   TX11Atoms Atoms;
   // The server reports a held key's repeats as presses alone, with no release
@@ -56,6 +60,7 @@ struct TX11Context {
   // the server's own record each time a window gets the focus or the pointer.
   // A press of a key still held is a repeat, whichever window it goes to.
   std::bitset<256> KeysHeld;
+  std::int32_t ScreenWidth = 0, ScreenHeight = 0;  // as last looked up; 0 before the first
   std::string Instance;  // WM_CLASS instance name: the executable's name
   std::vector<TX11Window*> Windows;
   std::unique_ptr<TX11StartupWatch> Startup;  // until the first window is mapped
@@ -63,6 +68,10 @@ struct TX11Context {
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;
   TX11Window* FindWindow(Window W) const;
+  // Cuts a window's size to the screen's, the most of it that can be shown at
+  // once. The screen's size is looked up again when a window asks for more
+  // (it may have grown since).
+  void FitToScreen(std::int32_t& Width, std::int32_t& Height);
   // Waits until the server has read every shared-memory image sent so far, so
   // that the framebuffers may be written again.
   void SettlePresents();

@@ -1,14 +1,10 @@
 #include "X11Framebuffer.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <X11/extensions/XShm.h>
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <new>
-
-#include "X11Errors.h"
 
 namespace {
 
@@ -56,41 +52,17 @@ TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int3
   return B;
 }
 
-// The segment is marked for removal as soon as the server has attached it, so
-// it goes away with the last process using it however this one ends.
 bool TX11Framebuffer::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height) {
   if (!C.ShmAvailable) return false;
-  XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, B.ShmInfo.get(),
+  XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, &B.Shared->Info,
                               unsigned(Width), unsigned(Height));
   if (!I) return false;
   const std::size_t Bytes = std::size_t(I->bytes_per_line) * std::size_t(I->height);
-  B.ShmInfo->shmid = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
-  if (B.ShmInfo->shmid < 0) {
+  if (!AttachSharedMemory(C, Bytes, *B.Shared)) {
     XDestroyImage(I);
     return false;
   }
-  void* Address = shmat(B.ShmInfo->shmid, nullptr, 0);
-  if (Address == reinterpret_cast<void*>(-1)) {
-    shmctl(B.ShmInfo->shmid, IPC_RMID, nullptr);
-    XDestroyImage(I);
-    return false;
-  }
-  B.ShmInfo->shmaddr = I->data = static_cast<char*>(Address);
-  B.ShmInfo->readOnly = True;
-  BeginErrorTrap(C.Dpy);
-  XShmAttach(C.Dpy, B.ShmInfo.get());
-  const int Error = EndErrorTrap(C.Dpy);
-  shmctl(B.ShmInfo->shmid, IPC_RMID, nullptr);
-  if (Error != 0) {
-    // The server cannot reach our memory (another host or namespace): stop trying.
-    C.ShmAvailable = false;
-    shmdt(Address);
-    I->data = nullptr;
-    XDestroyImage(I);
-    std::fprintf(stderr, "%s: the X server refused shared memory; presenting without it\n",
-                 ProgramName());
-    return false;
-  }
+  I->data = B.Shared->Info.shmaddr;
   B.Image = I;
   B.Shm = true;
   return true;
@@ -112,10 +84,7 @@ void TX11Framebuffer::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t
 
 void TX11Framebuffer::Release(TBuffer& B) {
   if (!B.Image) return;
-  if (B.Shm) {
-    XShmDetach(C.Dpy, B.ShmInfo.get());
-    shmdt(B.ShmInfo->shmaddr);
-  }
+  if (B.Shm) DetachSharedMemory(C, *B.Shared);
   B.Image->data = nullptr;  // the memory is ours, not Xlib's
   XDestroyImage(B.Image);
   B.Image = nullptr;
@@ -174,8 +143,8 @@ void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   }
   const unsigned W = unsigned(R.Width()), H = unsigned(R.Height());
   if (Cur.Shm) {
-    const unsigned long Serial = NextRequest(C.Dpy);
     XShmPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H, True);
+    const unsigned long Serial = NextRequest(C.Dpy) - 1;  // the request just made
     PendingSerial = Serial ? Serial : 1;
   } else {
     XPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H);

@@ -1,7 +1,7 @@
 #pragma once
 // A window's pixels and the way they reach the server. Where the visual stores
-// 0x00RRGGBB words the framebuffer is the image itself (in a MIT-SHM segment
-// when the server is local), so presenting copies nothing on our side;
+// 0x00RRGGBB words the framebuffer is the image itself (in memory shared with
+// the server when it is local), so presenting copies nothing on our side;
 // otherwise the pixels are converted into the server's format as they are
 // presented.
 
@@ -9,12 +9,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "X11Context.h"
+#include "X11SharedMemory.h"
 #include "toolkit/graphics/PixelSurface.h"
 
 class TX11Framebuffer {
@@ -45,8 +45,8 @@ class TX11Framebuffer {
  private:
   struct TBuffer {
     XImage* Image = nullptr;  // in the server's format
-    // Xlib keeps a pointer to it in the image, so it must not move.
-    std::unique_ptr<XShmSegmentInfo> ShmInfo = std::make_unique<XShmSegmentInfo>();
+    // Xlib keeps a pointer to its Info in the image, so it must not move.
+    std::unique_ptr<TX11SharedMemory> Shared = std::make_unique<TX11SharedMemory>();
     bool Shm = false;
     std::unique_ptr<std::uint32_t[]> PlainData;  // the image's data when not shared
     std::unique_ptr<TPixel[]> Separate;          // our pixels when they need converting

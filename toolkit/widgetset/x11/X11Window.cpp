@@ -240,6 +240,26 @@ bool TX11Window::IsAutoRepeatRelease(const XKeyEvent& E) {
   return true;
 }
 
+// Only the last of a run of resizes already received needs a framebuffer.
+bool TX11Window::LaterResizeQueued() {
+  struct TLook {
+    Window W;
+    bool Found;
+  } Look{Win, false};
+  XEvent Unused;
+  // The predicate never matches, so the queue stays as it is.
+  XCheckIfEvent(
+      C.Dpy, &Unused,
+      [](Display*, XEvent* E, XPointer Arg) -> Bool {
+        auto* L = reinterpret_cast<TLook*>(Arg);
+        if (E->type == ConfigureNotify && !E->xconfigure.send_event && E->xconfigure.window == L->W)
+          L->Found = true;
+        return False;
+      },
+      reinterpret_cast<XPointer>(&Look));
+  return Look.Found;
+}
+
 // The handler may draw, so no image may still be in the server's hands.
 bool TX11Window::Deliver(const TWindowEvent& Event) {
   C.SettlePresents();
@@ -256,9 +276,13 @@ bool TX11Window::HandleEvent(XEvent& E) {
                 E.xexpose.y + E.xexpose.height};
       return Deliver(V);
     case ConfigureNotify: {
+      // Any client may send one claiming any size: only the server's own count.
+      if (E.xconfigure.send_event || LaterResizeQueued()) return false;
+      std::int32_t Width = std::max(E.xconfigure.width, 1), Height = std::max(E.xconfigure.height, 1);
+      C.FitToScreen(Width, Height);
       const TPixelSurface& S = Buffer.Surface();
-      if (E.xconfigure.width == S.Width && E.xconfigure.height == S.Height) return false;
-      Buffer.Resize(E.xconfigure.width, E.xconfigure.height, Background);
+      if (Width == S.Width && Height == S.Height) return false;
+      Buffer.Resize(Width, Height, Background);
       V.Kind = TWindowEvent::TKind::Resize;
       V.Width = Buffer.Surface().Width;
       V.Height = Buffer.Surface().Height;

@@ -37,6 +37,7 @@ class TX11Window final : public TNativeWindow {
   void SetSizeHints(std::int32_t X, std::int32_t Y);
   void ReplyToPing(const XClientMessageEvent& E);
   bool IsAutoRepeatRelease(const XKeyEvent& E);
+  bool LaterResizeQueued();
   bool Deliver(const TWindowEvent& Event);
 
   std::shared_ptr<TX11Context> Ctx;
