@@ -32,4 +32,8 @@ class TForm1 : public TForm {
   void Publish(TPublisher& P) override;
 };
 
+// Form1.layout, built in by sky_add_layout (shell/CMakeLists.txt).
+template <>
+const TLayoutResource* BuiltInLayout<TForm1>();
+
 extern TForm1* Form1;

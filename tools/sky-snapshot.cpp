@@ -14,7 +14,7 @@
 
 #include "scene/SceneGeometry.h"
 #include "shell/Form1.h"
-#include "toolkit/controls/HeadlessDriver.h"
+#include "toolkit/testing/HeadlessDriver.h"
 #include "toolkit/graphics/PngFile.h"
 
 namespace {

@@ -33,8 +33,8 @@
 #include "SyscallTrace.h"
 #include "TickPeriod.h"
 #include "WakeFloor.h"
-#include "tests/soak/RealProgram.h"
-#include "tests/x11/XvfbServer.h"
+#include "harness/RealProgram.h"
+#include "harness/XvfbServer.h"
 
 namespace {
 

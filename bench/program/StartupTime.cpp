@@ -5,7 +5,7 @@
 #include <poll.h>
 
 #include "ProcessStats.h"
-#include "tests/soak/RealProgram.h"
+#include "harness/RealProgram.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/x11/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 std::vector<TSyscall> TraceSyscalls(pid_t Pid, const std::string& Calls, double Seconds,
                                     std::string& Error) {

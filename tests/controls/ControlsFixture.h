@@ -8,7 +8,7 @@
 
 #include "TestForm.h"
 #include "toolkit/controls/Application.h"
-#include "toolkit/controls/HeadlessDriver.h"
+#include "toolkit/testing/HeadlessDriver.h"
 
 using namespace std::chrono_literals;
 

@@ -33,7 +33,8 @@ TEST_F(TLayoutTest, TheBuiltInLayoutMakesTheFormAsDescribed) {
 
   EXPECT_EQ(Form1->ComponentCount(), 3u);
   EXPECT_EQ(Form1->Owner(), Application);
-  ASSERT_NE(FindLayoutFile("TestForm.layout"), nullptr);
+  ASSERT_NE(BuiltInLayout<TTestForm>(), nullptr);
+  EXPECT_EQ(BuiltInLayout<TTestForm>()->FileName, "TestForm.layout");
 }
 
 TEST_F(TLayoutTest, EventsAreBoundToThePublishedHandlers) {
@@ -61,7 +62,7 @@ TEST_F(TLayoutTest, AFormWithoutALayoutIsAStartUpError) {
 
 // The built-in layout with one line changed.
 std::string Variant(const std::string& Find, const std::string& Replace) {
-  std::string Text = FindLayoutFile("TestForm.layout")->Text;
+  std::string Text = BuiltInLayout<TTestForm>()->Text;
   const std::size_t At = Text.find(Find);
   if (At == std::string::npos) throw std::logic_error("no '" + Find + "' in the layout");
   return Text.replace(At, Find.size(), Replace);

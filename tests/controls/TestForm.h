@@ -40,3 +40,7 @@ class TTestForm : public TForm {
  protected:
   void Publish(TPublisher& P) override;
 };
+
+// TestForm.layout, built in by sky_add_layout (tests/controls/CMakeLists.txt).
+template <>
+const TLayoutResource* BuiltInLayout<TTestForm>();

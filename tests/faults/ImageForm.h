@@ -25,3 +25,7 @@ class TImageForm : public TForm {
  protected:
   void Publish(TPublisher& P) override;
 };
+
+// ImageForm.layout, built in by sky_add_layout (tests/faults/CMakeLists.txt).
+template <>
+const TLayoutResource* BuiltInLayout<TImageForm>();

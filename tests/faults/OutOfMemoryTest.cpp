@@ -16,7 +16,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ErrorBox.h"
-#include "toolkit/controls/HeadlessDriver.h"
+#include "toolkit/testing/HeadlessDriver.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/soak/RealProgram.h"
-#include "tests/x11/XvfbServer.h"
+#include "harness/RealProgram.h"
+#include "harness/XvfbServer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "FakeXServer.h"
-#include "tests/soak/RealProgram.h"
-#include "tests/x11/XvfbServer.h"
+#include "harness/RealProgram.h"
+#include "harness/XvfbServer.h"
 
 namespace {
 

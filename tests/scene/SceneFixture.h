@@ -11,7 +11,7 @@
 #include "scene/SceneGeometry.h"
 #include "shell/Form1.h"
 #include "toolkit/controls/Application.h"
-#include "toolkit/controls/HeadlessDriver.h"
+#include "toolkit/testing/HeadlessDriver.h"
 
 // A picture kept by value, to compare with what the window shows later.
 struct TPicture {

@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/soak/RealProgram.h"
-#include "tests/x11/XvfbServer.h"
+#include "harness/RealProgram.h"
+#include "harness/XvfbServer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Sanitized = true;  // freed memory waits in quarantine, so RSS says nothing

@@ -16,3 +16,7 @@ class TClickForm : public TForm {
  protected:
   void Publish(TPublisher& P) override;
 };
+
+// ClickForm.layout, built in by sky_add_layout (tests/x11/CMakeLists.txt).
+template <>
+const TLayoutResource* BuiltInLayout<TClickForm>();

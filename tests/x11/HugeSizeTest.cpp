@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 namespace {
 

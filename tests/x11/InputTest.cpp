@@ -2,7 +2,7 @@
 // XTest (xdotool), window-manager messages, and auto-repeat filtered away.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
-#include "ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <X11/keysym.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 class TProgramTest : public TX11Test {
  protected:

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "XvfbServer.h"
+#include "harness/ChildProcess.h"
+#include "harness/XvfbServer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "XvfbServer.h"
+#include "harness/XvfbServer.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
 struct TRecordingSink : TWindowEventSink {

@@ -51,7 +51,10 @@ void TApplication::RemoveForm(TForm& Form) {
 }
 
 void TApplication::LoadForm(TForm& Form, const TLayoutResource* Layout) {
-  TLayoutReader::Read(Form, Layout ? *Layout : FindLayout(Form.ClassName()));
+  if (!Layout)
+    throw EInvalidOperation("No layout resource for the form class " + Form.ClassName() +
+                            " (build one in with sky_add_layout)");
+  TLayoutReader::Read(Form, *Layout);
 }
 
 void TApplication::ShowMainForm() {

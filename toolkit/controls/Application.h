@@ -28,7 +28,7 @@
 #include "Component.h"
 #include "Form.h"
 #include "LayoutReader.h"
-#include "LayoutRegistry.h"
+#include "LayoutResource.h"
 #include "TimerQueue.h"
 #include "toolkit/graphics/Exceptions.h"
 #include "toolkit/widgetset/WidgetSet.h"
@@ -50,13 +50,13 @@ class TApplication : public TComponent {
   // Destroys the forms and releases the widget set.
   void Finalize();
 
-  // Constructs a T owned by the application, reads the layout registered for
-  // its class name into it and stores it in Reference; the first form made is
-  // the main form. A layout error throws ELayoutError naming the resource, the
-  // line and the name; on any error no form is left behind.
+  // Constructs a T owned by the application, reads T's built-in layout into
+  // it and stores it in Reference; the first form made is the main form. A
+  // layout error throws ELayoutError naming the resource, the line and the
+  // name; on any error no form is left behind.
   template <class T>
   void CreateForm(T*& Reference) {
-    CreateFormWith(Reference, nullptr);
+    CreateFormWith(Reference, BuiltInLayout<T>());
   }
   // The same with the given layout instead of the registered one.
   template <class T>
@@ -133,7 +133,7 @@ class TApplication : public TComponent {
   void PresentAll();
   void EndDispatch();
   void RunDueTimers();
-  // Reads the layout (Layout, or the one registered for Form's class) into Form.
+  // Reads Layout into Form; a form class without a layout is a start-up error.
   void LoadForm(TForm& Form, const TLayoutResource* Layout);
 
   template <class T>

@@ -9,6 +9,7 @@
 
 #include "Component.h"
 #include "Control.h"
+#include "LayoutResource.h"
 #include "Publisher.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/widgetset/WidgetSet.h"

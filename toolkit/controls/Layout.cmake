@@ -1,10 +1,10 @@
 # sky_add_layout(<target> <file> <FormClass>)
 #
-# Builds the layout text <file> into <target>, registered under <FormClass> and
-# the file's name; Application->CreateForm reads it when it makes a <FormClass>.
-# The registration runs from a static initialiser, so for a static library the
-# generated object is handed to the library's consumers directly (a linker would
-# drop it from the archive, since nothing refers to it).
+# Builds the layout text <file> into <target> as the built-in layout of
+# <FormClass>: the definition of BuiltInLayout<FormClass>(), which the form's
+# header declares (see toolkit/controls/LayoutResource.h). Application->
+# CreateForm reads it when it makes a <FormClass>, and since it refers to the
+# definition, the linker takes it from a static library like any other code.
 function(sky_add_layout Target File FormClass)
   get_filename_component(Input "${File}" ABSOLUTE)
   get_filename_component(FileName "${File}" NAME)
@@ -17,13 +17,6 @@ function(sky_add_layout Target File FormClass)
     DEPENDS "${Input}" "${Script}"
     COMMENT "Building in the layout ${FileName} for ${FormClass}"
     VERBATIM)
-  get_target_property(Type ${Target} TYPE)
-  if(Type STREQUAL "STATIC_LIBRARY")
-    set(Objects ${Target}_${FormClass}_layout)
-    add_library(${Objects} OBJECT "${Output}")
-    target_link_libraries(${Objects} PRIVATE sky_controls)
-    target_link_libraries(${Target} INTERFACE ${Objects} "$<TARGET_OBJECTS:${Objects}>")
-  else()
-    target_sources(${Target} PRIVATE "${Output}")
-  endif()
+  target_sources(${Target} PRIVATE "${Output}")
+  target_link_libraries(${Target} PRIVATE sky_controls)
 endfunction()

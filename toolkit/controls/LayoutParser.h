@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "LayoutRegistry.h"
+#include "LayoutResource.h"
 
 struct TLayoutValue {
   enum class TKind { Integer, String, Identifier };

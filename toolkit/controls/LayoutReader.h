@@ -4,7 +4,7 @@
 // stores the components in the form's published fields.
 
 #include "LayoutError.h"
-#include "LayoutRegistry.h"
+#include "LayoutResource.h"
 
 class TForm;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/x11/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 struct _XDisplay;
 
