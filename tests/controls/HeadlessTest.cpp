@@ -1,6 +1,9 @@
 // The headless widget set on its own: clock, queue, framebuffers, fault gate.
 #include <gtest/gtest.h>
 
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/testing/HeadlessDriver.h"
 #include "toolkit/widgetset/headless/HeadlessWidgetSet.h"
 
 namespace {
@@ -112,30 +115,68 @@ TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
 
 TEST(HeadlessFaultGate, RefusesTheChosenRequestsAndCountsPerKind) {
   THeadlessWidgetSet Set;
+  TRecorder Sink;
+  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  // Each kind asked as the controls ask it: of the widget set.
+  const auto Grant = [&](TPlatformResource R) {
+    switch (R) {
+      case TPlatformResource::WindowContext: return Set.GrantWindowContext(*W);
+      case TPlatformResource::BitmapContext: return Set.GrantImageContext();
+      case TPlatformResource::SystemTimer: return Set.GrantTimer();
+    }
+    return true;
+  };
   THeadlessFaultGate& G = Set.Faults();
-  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
+  EXPECT_TRUE(Grant(TPlatformResource::WindowContext));
   G.RefuseNth(TPlatformResource::WindowContext, 2);
-  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
-  EXPECT_TRUE(GrantResource(TPlatformResource::SystemTimer)) << "another kind counts apart";
-  EXPECT_FALSE(GrantResource(TPlatformResource::WindowContext));
-  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
+  EXPECT_TRUE(Grant(TPlatformResource::WindowContext));
+  EXPECT_TRUE(Grant(TPlatformResource::SystemTimer)) << "another kind counts apart";
+  EXPECT_FALSE(Grant(TPlatformResource::WindowContext));
+  EXPECT_TRUE(Grant(TPlatformResource::WindowContext));
   G.RefuseAll(TPlatformResource::BitmapContext);
-  EXPECT_FALSE(GrantResource(TPlatformResource::BitmapContext));
-  EXPECT_FALSE(GrantResource(TPlatformResource::BitmapContext));
+  EXPECT_FALSE(Grant(TPlatformResource::BitmapContext));
+  EXPECT_FALSE(Grant(TPlatformResource::BitmapContext));
   G.GrantAll(TPlatformResource::BitmapContext);
-  EXPECT_TRUE(GrantResource(TPlatformResource::BitmapContext));
+  EXPECT_TRUE(Grant(TPlatformResource::BitmapContext));
   EXPECT_EQ(G.Requests(TPlatformResource::WindowContext), 4);
   EXPECT_EQ(G.Refusals(TPlatformResource::WindowContext), 1);
   EXPECT_EQ(G.Refusals(TPlatformResource::BitmapContext), 2);
 }
 
-TEST(HeadlessFaultGate, IsInstalledOnlyWhileItsWidgetSetLives) {
+// An image asks the application's widget set, and no other: before and after
+// the headless one is installed, every image may draw.
+TEST(HeadlessFaultGate, IsAskedOnlyWhileItsWidgetSetIsTheApplications) {
+  TBitmap Image;
+  Image.SetSize(2, 2);
+  THeadlessWidgetSet Alone;
+  Alone.Faults().RefuseAll(TPlatformResource::BitmapContext);
+  EXPECT_NO_THROW(Image.Canvas().FillRect({0, 0, 2, 2}));
   {
-    THeadlessWidgetSet Set;
-    Set.Faults().RefuseAll(TPlatformResource::SystemTimer);
-    EXPECT_FALSE(GrantResource(TPlatformResource::SystemTimer));
+    TBitmap Fresh;
+    Fresh.SetSize(2, 2);
+    THeadlessDriver Driver;
+    Driver.Faults().RefuseAll(TPlatformResource::BitmapContext);
+    EXPECT_THROW(Fresh.Canvas().FillRect({0, 0, 2, 2}), EInvalidOperation);
+    EXPECT_NO_THROW(Image.Canvas().FillRect({0, 0, 2, 2})) << "a context once granted is kept";
   }
-  EXPECT_TRUE(GrantResource(TPlatformResource::SystemTimer));
+  TBitmap After;
+  After.SetSize(2, 2);
+  EXPECT_NO_THROW(After.Canvas().FillRect({0, 0, 2, 2}));
+}
+
+// A widget set that refuses nothing needs to say nothing about it.
+TEST(WidgetSet, GrantsWindowContextsTimersAndImagesByDefault) {
+  struct TPlain final : TWidgetSet {
+    std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams&, TWindowEventSink&) override { return nullptr; }
+    TMonoTime Now() override { return {}; }
+    void WaitEvents(std::optional<TMonoTime>) override {}
+  } Plain;
+  THeadlessWidgetSet Headless;
+  TRecorder Sink;
+  auto W = Headless.CreateWindow(Params(1, 1), Sink);
+  EXPECT_TRUE(Plain.GrantWindowContext(*W));
+  EXPECT_TRUE(Plain.GrantImageContext());
+  EXPECT_TRUE(Plain.GrantTimer());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolkit/graphics/Bitmap.h"
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 namespace {
 

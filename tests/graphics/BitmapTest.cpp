@@ -1,24 +1,24 @@
 // TBitmap: size, black new pixels, kept pixels on resize, size errors, and the
-// drawing context asked of the resource gate at the first drawing.
+// drawing context asked of the graphics platform at the first drawing.
 #include <climits>
 
 #include "tests/support/AllocationCounter.h"
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
-#include "toolkit/graphics/Exceptions.h"
-#include "toolkit/graphics/ResourceGate.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Messages.h"
+#include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
 
 constexpr TPixel Black = ColorToPixel(clBlack);
 
-// Refuses the first Refusals requests for a bitmap context, counting them all.
-class TCountingGate final : public TResourceGate {
+// Refuses the first Refusals requests for an image context, counting them all.
+class TCountingGate final : public TGraphicsPlatform {
  public:
-  explicit TCountingGate(int Refusals) : Refusals(Refusals) { Previous = SetResourceGate(this); }
-  ~TCountingGate() override { SetResourceGate(Previous); }
-  bool Grant(TPlatformResource Resource) override {
-    if (Resource != TPlatformResource::BitmapContext) return true;
+  explicit TCountingGate(int Refusals) : Refusals(Refusals) { Previous = SetGraphicsPlatform(this); }
+  ~TCountingGate() override { SetGraphicsPlatform(Previous); }
+  bool GrantImageContext() override {
     ++Requests;
     return Requests > Refusals;
   }
@@ -26,7 +26,7 @@ class TCountingGate final : public TResourceGate {
 
  private:
   int Refusals;
-  TResourceGate* Previous;
+  TGraphicsPlatform* Previous;
 };
 
 // "B" black, "W" white, per pixel of the bitmap.

@@ -1,8 +1,9 @@
-// The platform's error messages and the resource gate's default.
+// The platform's error messages and the graphics platform's default.
 #include <gtest/gtest.h>
 
-#include "toolkit/graphics/Exceptions.h"
-#include "toolkit/graphics/ResourceGate.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Messages.h"
+#include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
 
@@ -14,20 +15,19 @@ TEST(Errors, DeviceContextMessageNamesTheControl) {
   EXPECT_EQ(Base.Message(), "Error creating device context for Form1.TForm1");
 }
 
-class TRefuseAll final : public TResourceGate {
+class TRefuseAll final : public TGraphicsPlatform {
  public:
-  bool Grant(TPlatformResource) override { return false; }
+  bool GrantImageContext() override { return false; }
 };
 
-TEST(ResourceGate, NoGateGrantsEverythingAndAnInstalledOneDecides) {
+TEST(GraphicsPlatform, NoneInstalledGrantsEveryImageAndAnInstalledOneDecides) {
   TRefuseAll Refuse;
-  TResourceGate* Before = SetResourceGate(nullptr);
-  EXPECT_TRUE(GrantResource(TPlatformResource::WindowContext));
-  EXPECT_TRUE(GrantResource(TPlatformResource::BitmapContext));
-  EXPECT_TRUE(GrantResource(TPlatformResource::SystemTimer));
-  EXPECT_EQ(SetResourceGate(&Refuse), nullptr);
-  EXPECT_FALSE(GrantResource(TPlatformResource::SystemTimer));
-  EXPECT_EQ(SetResourceGate(Before), &Refuse);
+  TGraphicsPlatform* Before = SetGraphicsPlatform(nullptr);
+  EXPECT_TRUE(GraphicsPlatform().GrantImageContext());
+  EXPECT_EQ(SetGraphicsPlatform(&Refuse), nullptr);
+  EXPECT_FALSE(GraphicsPlatform().GrantImageContext());
+  EXPECT_EQ(SetGraphicsPlatform(Before), &Refuse);
+  EXPECT_TRUE(GraphicsPlatform().GrantImageContext());
 }
 
 }  // namespace

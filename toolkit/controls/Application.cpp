@@ -25,12 +25,17 @@ void TApplication::Initialize(std::unique_ptr<TWidgetSet> WidgetSet) {
   if (!WidgetSet) throw EInvalidOperation("Application->Initialize needs a widget set");
   Finalize();
   Set = std::move(WidgetSet);
+  SetGraphicsPlatform(Set.get());
   IsTerminated = false;
   Exit = 0;
 }
 
 void TApplication::Finalize() {
   DestroyForms();
+  if (!Set) return;
+  // Only our own widget set is taken out: another may have been installed since.
+  TGraphicsPlatform* Current = SetGraphicsPlatform(nullptr);
+  if (Current != Set.get()) SetGraphicsPlatform(Current);
   Set.reset();
 }
 

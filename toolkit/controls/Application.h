@@ -30,7 +30,7 @@
 #include "LayoutReader.h"
 #include "LayoutResource.h"
 #include "TimerQueue.h"
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
 class TErrorBox;

@@ -8,7 +8,7 @@
 #include "ControlCanvas.h"
 #include "Form.h"
 #include "PropertyList.h"
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
 

@@ -3,7 +3,7 @@
 
 #include "Control.h"
 #include "Form.h"
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 const TPixelSurface& TControlCanvasTarget::RequireSurface() {
   TForm* Form = Control.Parent();

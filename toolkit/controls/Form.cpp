@@ -8,7 +8,7 @@
 
 #include "Application.h"
 #include "PropertyList.h"
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 // The form's own canvas: the whole framebuffer.
 class TFormCanvasTarget final : public TCanvasTarget {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "toolkit/graphics/Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 class ELayoutError : public Exception {
  public:

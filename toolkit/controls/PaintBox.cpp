@@ -2,15 +2,15 @@
 #include "PaintBox.h"
 
 #include "Application.h"
-#include "toolkit/graphics/Exceptions.h"
-#include "toolkit/graphics/ResourceGate.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Messages.h"
 
 TPaintBox::TPaintBox(TComponent* Owner) : TControl(Owner) {}
 
 void TPaintBox::RequireContext() {
   const std::uint64_t Serial = Application->DispatchSerial();
   if (ContextSerial == Serial) return;
-  if (!GrantResource(TPlatformResource::WindowContext))
+  if (!Application->WidgetSet().GrantWindowContext(*Parent()->Window()))
     throw EOutOfResources(ErrorCreatingDeviceContext(Name(), ClassName()));
   ContextSerial = Serial;
 }

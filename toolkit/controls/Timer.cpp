@@ -6,8 +6,8 @@
 
 #include "Application.h"
 #include "PropertyList.h"
-#include "toolkit/graphics/Exceptions.h"
-#include "toolkit/graphics/ResourceGate.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Messages.h"
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner) {}
 
@@ -42,8 +42,9 @@ void TTimer::UpdateTimer() {
   Queue.Disarm(*this);
   if (!IsEnabled || IntervalMs <= 0 || !Handler) return;
   try {
-    const TMonoTime Now = Application->WidgetSet().Now();
-    if (!GrantResource(TPlatformResource::SystemTimer)) throw EOutOfResources(SNoTimers);
+    TWidgetSet& Set = Application->WidgetSet();
+    const TMonoTime Now = Set.Now();
+    if (!Set.GrantTimer()) throw EOutOfResources(SNoTimers);
     Queue.Arm(*this, Now, std::chrono::milliseconds(IntervalMs));
   } catch (...) {
     IsEnabled = false;

@@ -6,8 +6,9 @@
 #include <new>
 #include <string>
 
-#include "Exceptions.h"
-#include "ResourceGate.h"
+#include "GraphicsPlatform.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Messages.h"
 
 static std::string SizeText(std::int32_t Width, std::int32_t Height) {
   return std::to_string(Width) + " x " + std::to_string(Height);
@@ -51,7 +52,7 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
 // the image's life once granted; a refusal is retried at the next drawing.
 const TPixelSurface& TBitmap::RequireSurface() {
   if (!HasContext) {
-    if (!GrantResource(TPlatformResource::BitmapContext)) throw EInvalidOperation(SCannotDraw);
+    if (!GraphicsPlatform().GrantImageContext()) throw EInvalidOperation(SCannotDraw);
     HasContext = true;
   }
   return Pixels;

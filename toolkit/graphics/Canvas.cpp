@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 #include "SpanFill.h"
 
 using TWide = __int128;  // products of two 33-bit extents

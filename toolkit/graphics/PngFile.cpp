@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "Exceptions.h"
+#include "toolkit/base/Exceptions.h"
 
 namespace {
 

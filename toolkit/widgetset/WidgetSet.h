@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/graphics/GraphicsPlatform.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 #include "toolkit/graphics/PixelSurface.h"
 
@@ -77,11 +78,18 @@ class TNativeWindow {
   virtual void Present(const TRect& Area) = 0;
 };
 
-class TWidgetSet {
+// The application installs its widget set as the graphics layer's platform,
+// so the widget set also decides whether an off-screen image may draw.
+class TWidgetSet : public TGraphicsPlatform {
  public:
-  virtual ~TWidgetSet() = default;
   virtual std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
                                                       TWindowEventSink& Sink) = 0;
+  // The platform's scarce resources, each granted by default; false refuses
+  // it and the caller raises the platform's error. A control asks for a
+  // drawing context over Window at its first drawing in each dispatch; a timer
+  // asks for a system timer each time it is armed.
+  virtual bool GrantWindowContext(TNativeWindow& /*Window*/) { return true; }
+  virtual bool GrantTimer() { return true; }
   virtual TMonoTime Now() = 0;
   // Delivers pending events to their windows' sinks; if there are none, sleeps
   // until one arrives or Deadline passes (no deadline: until an event arrives).

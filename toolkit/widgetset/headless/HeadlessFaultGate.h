@@ -1,16 +1,21 @@
 #pragma once
-// A resource gate for tests: refuses chosen requests of a resource kind and
-// counts every request per kind.
+// The headless widget set's way of refusing the platform's resources: it
+// refuses chosen requests of a resource kind and counts every request per kind.
 
 #include <array>
 #include <cstdint>
 #include <set>
 
-#include "toolkit/graphics/ResourceGate.h"
+enum class TPlatformResource {
+  WindowContext,  // a drawing context over a control's part of a window
+  BitmapContext,  // a drawing context for an off-screen image
+  SystemTimer,    // an armed system timer
+};
 
-class THeadlessFaultGate final : public TResourceGate {
+class THeadlessFaultGate final {
  public:
-  bool Grant(TPlatformResource Resource) override;
+  // Counts a request of Resource; false when it is to be refused.
+  bool Grant(TPlatformResource Resource);
 
   // Refuses the N-th request of Resource counted from this call (1: the next one).
   void RefuseNth(TPlatformResource Resource, std::int64_t N);

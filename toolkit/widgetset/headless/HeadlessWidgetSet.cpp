@@ -5,14 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-THeadlessWidgetSet::THeadlessWidgetSet() { PreviousGate = SetResourceGate(&Gate); }
-
-THeadlessWidgetSet::~THeadlessWidgetSet() {
-  // Only our own gate is taken out: a newer widget set may have installed its own.
-  TResourceGate* Current = SetResourceGate(PreviousGate);
-  if (Current != &Gate) SetResourceGate(Current);
-}
-
 static void CheckSize(std::int32_t Width, std::int32_t Height) {
   if (Width < 0 || Height < 0 ||
       std::int64_t(Width) * Height > THeadlessWidgetSet::MaxPixels)
@@ -26,6 +18,11 @@ std::unique_ptr<TNativeWindow> THeadlessWidgetSet::CreateWindow(const TWindowPar
   std::unique_ptr<THeadlessWindow> W(new THeadlessWindow(*this, Params, Sink, NextId++));
   LiveWindows.push_back(W.get());
   return W;
+}
+
+bool THeadlessWidgetSet::GrantWindowContext(TNativeWindow& W) {
+  Window(W);  // one of ours
+  return Gate.Grant(TPlatformResource::WindowContext);
 }
 
 void THeadlessWidgetSet::Forget(const THeadlessWindow& Window) {

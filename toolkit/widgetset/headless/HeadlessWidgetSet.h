@@ -1,6 +1,7 @@
 #pragma once
 // A widget set without a window system, for tests and snapshot tools: windows
-// over in-memory framebuffers, a virtual clock, injected input and a fault gate.
+// over in-memory framebuffers, a virtual clock, injected input, and a fault gate
+// that decides which of the platform's resources it grants.
 //
 // Time stands still until someone moves it: WaitEvents delivers the injected
 // events queued so far; with none queued it moves the clock to the deadline at
@@ -20,15 +21,16 @@
 
 class THeadlessWidgetSet final : public TWidgetSet {
  public:
-  // Installs its fault gate as the process's resource gate until destroyed.
-  THeadlessWidgetSet();
-  ~THeadlessWidgetSet() override;
+  THeadlessWidgetSet() = default;
   THeadlessWidgetSet(const THeadlessWidgetSet&) = delete;
   THeadlessWidgetSet& operator=(const THeadlessWidgetSet&) = delete;
 
   // Throws std::invalid_argument for a negative or too large client size.
   std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override;
+  bool GrantWindowContext(TNativeWindow& Window) override;
+  bool GrantImageContext() override { return Gate.Grant(TPlatformResource::BitmapContext); }
+  bool GrantTimer() override { return Gate.Grant(TPlatformResource::SystemTimer); }
   TMonoTime Now() override { return Clock; }
   void WaitEvents(std::optional<TMonoTime> Deadline) override;
 
@@ -92,5 +94,4 @@ class THeadlessWidgetSet final : public TWidgetSet {
   std::deque<TQueued> Queue;
   TKeySet KeysHeld;
   THeadlessFaultGate Gate;
-  TResourceGate* PreviousGate = nullptr;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Errors the platform raises; the message loop catches Exception and shows it.
+// The errors the platform raises; the message loop catches Exception and shows it.
 
 #include <stdexcept>
 #include <string>
@@ -28,7 +28,3 @@ class EOutOfMemory : public Exception {
   EOutOfMemory() : Exception("Out of memory") {}
 };
 
-inline constexpr const char* SCannotDraw = "Canvas does not allow drawing";
-inline constexpr const char* SNoTimers = "No timers available";
-// Formatted with the control's name and class name.
-std::string ErrorCreatingDeviceContext(const std::string& Name, const std::string& ClassName);

@@ -1,0 +1,17 @@
+#pragma once
+// What the graphics layer asks of the platform it runs on. The application
+// installs its widget set as the platform for as long as it uses it; with none
+// installed every request is granted.
+
+class TGraphicsPlatform {
+ public:
+  virtual ~TGraphicsPlatform() = default;
+  // Asked at an off-screen image's first drawing, and again after a refusal:
+  // false refuses the image a drawing context.
+  virtual bool GrantImageContext() { return true; }
+};
+
+// Installs Platform (nullptr: the one that grants everything) and returns the
+// one it replaces (nullptr when that was the default).
+TGraphicsPlatform* SetGraphicsPlatform(TGraphicsPlatform* Platform);
+TGraphicsPlatform& GraphicsPlatform();
