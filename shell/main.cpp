@@ -1,15 +1,18 @@
-// Program entry: the X11 widget set, the main window from its layout, the loop.
+// Program entry: the native widget set, the main window from its layout, the loop.
 #include <cstdio>
 #include <new>
 
 #include "shell/AppIcon.h"
 #include "shell/Form1.h"
 #include "toolkit/controls/Application.h"
-#include "toolkit/widgetset/x11/X11WidgetSet.h"
+#include "toolkit/widgetset/NativeWidgetSet.h"
+
+// The program's class for the window system, which groups its windows by it.
+static constexpr const char* ApplicationClass = "Sky";
 
 int main() {
   try {
-    Application->Initialize(CreateX11WidgetSet());
+    Application->Initialize(CreateNativeWidgetSet(ApplicationClass));
     Application->SetIcon(AppIconImages());
     Application->CreateForm(Form1);
     Application->Run();

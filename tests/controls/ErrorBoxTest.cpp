@@ -8,6 +8,9 @@
 
 #include "ControlsFixture.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace {
 
 constexpr const char* Advice = "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
@@ -46,6 +49,38 @@ TEST_F(TErrorBoxTest, TheBoxNamesTheProgramAndShowsTheMessage) {
   EXPECT_EQ(Caption, "test_controls");
   EXPECT_EQ(Text, std::string("Something broke.") + Advice);
   EXPECT_EQ(Driver.WidgetSet().Windows().size(), 1u) << "the box is gone";
+}
+
+// The name the program was started by, read apart from the toolkit: the first
+// word of its command line without directory and extension.
+std::string StartedAs() {
+  std::ifstream CommandLine("/proc/self/cmdline");
+  std::string Name;
+  std::getline(CommandLine, Name, '\0');
+  Name.erase(0, Name.rfind('/') + 1);
+  if (const std::size_t Dot = Name.rfind('.'); Dot != std::string::npos && Dot > 0) Name.erase(Dot);
+  return Name;
+}
+
+// The caption and the line an error writes when no second box may open name
+// the program alike, also when it is started through a link of another name
+// (ctest runs this test so too, with SKY_STARTED_AS set to the link's name).
+TEST_F(TErrorBoxTest, CaptionAndMessagesNameTheProgramAsItWasStarted) {
+  if (const char* Expected = std::getenv("SKY_STARTED_AS")) {
+    EXPECT_EQ(StartedAs(), Expected);
+  }
+  std::string Line;
+  FailOnClick("First");
+  Driver.OnErrorBox([&](TErrorBox& Box) {
+    Caption = Box.Caption();
+    ::testing::internal::CaptureStderr();
+    Application->ShowException(EInvalidOperation("Second"));
+    Line = ::testing::internal::GetCapturedStderr();
+    Driver.PostClick(Box.OkButton());
+  });
+  Driver.Click(*Form1->Button1);
+  EXPECT_EQ(Caption, StartedAs());
+  EXPECT_EQ(Line, StartedAs() + ": Second\n");
 }
 
 struct TAnswer {

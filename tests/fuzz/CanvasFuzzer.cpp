@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
 
@@ -39,7 +41,19 @@ std::int32_t SizeFrom(TReader& In) {
   return Kind < 200 ? std::int32_t(Kind) : In.Int();
 }
 
+// Text finds its fonts as it does in the program on this platform.
+class TFontconfigPlatform final : public TGraphicsPlatform {
+ public:
+  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+};
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static TFontconfigPlatform Platform;
+  SetGraphicsPlatform(&Platform);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   TReader In(Data, Size);

@@ -28,7 +28,7 @@ TClickForm* ClickForm = nullptr;
 
 int main(int argc, char** argv) {
   try {
-    Application->Initialize(CreateX11WidgetSet());
+    Application->Initialize(CreateX11WidgetSet("Sky"));
     Application->CreateForm(ClickForm);
     if (argc > 1 && std::strcmp(argv[1], "fail") == 0) {
       ClickForm->Failing = true;

@@ -53,7 +53,7 @@ void Measure(TWidgetSet& Set, TNativeWindow& W, const TRect& Area, int Frames, c
 
 int main(int argc, char** argv) {
   const int Frames = argc > 1 ? std::atoi(argv[1]) : 1000;
-  std::unique_ptr<TWidgetSet> Set = CreateX11WidgetSet();
+  std::unique_ptr<TWidgetSet> Set = CreateX11WidgetSet("Sky");
   TNullSink Sink;
   TWindowParams P;
   P.Left = 309;

@@ -1,4 +1,4 @@
-// Canvas text: glyphs from fontconfig and FreeType, blended by our code.
+// Canvas text: glyphs from the fontconfig font source and FreeType, blended by our code.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "tests/support/AllocationCounter.h"
+#include "toolkit/fontconfig/FontconfigSource.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/FontEngine.h"
+#include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
+
+// Text finds its fonts as it does in the program on this platform.
+class TFontconfigPlatform final : public TGraphicsPlatform {
+ public:
+  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+};
+TFontconfigPlatform Platform;
 
 class TMemoryTarget final : public TCanvasTarget {
  public:
@@ -32,6 +41,7 @@ constexpr TColor Red = RGBToColor(255, 0, 0);
 class TTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetGraphicsPlatform(&Platform);
     if (!FindFontFace(TFont{})) GTEST_SKIP() << "no font is installed";
   }
 };
@@ -159,6 +169,7 @@ TEST(TNoFontTest, WithoutFontsTextIsLeftOutAndSaidOnceOnStderr) {
         const std::string Config = "/tmp/sky-no-fonts-" + std::to_string(getpid()) + ".conf";
         std::ofstream(Config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
         setenv("FONTCONFIG_FILE", Config.c_str(), 1);
+        SetGraphicsPlatform(&Platform);
         TMemoryTarget T(50, 20, Sky);
         TCanvas C(T);
         C.TextOut(0, 0, "Button1");

@@ -22,7 +22,7 @@ struct TProbeSink : TWindowEventSink {
 
 int main(int argc, char** argv) {
   const bool Animate = argc > 1 && std::strcmp(argv[1], "animate") == 0;
-  std::unique_ptr<TWidgetSet> Set = CreateX11WidgetSet();
+  std::unique_ptr<TWidgetSet> Set = CreateX11WidgetSet("Sky");
   TProbeSink Sink;
   TWindowParams P;
   P.Left = 40;

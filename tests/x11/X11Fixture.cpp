@@ -40,7 +40,7 @@ void TX11Test::SetUp() {
     setenv("SKY_NO_SHM", "1", 1);
   else
     unsetenv("SKY_NO_SHM");
-  Set = CreateX11WidgetSet();
+  Set = CreateX11WidgetSet("Sky");
   Probe = XOpenDisplay(Server.Display().c_str());
   ASSERT_NE(Probe, nullptr);
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <new>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "ErrorBox.h"
 #include "StandardDescriptors.h"
 #include "Timer.h"
+#include "toolkit/base/ProgramName.h"
 
 static TApplication TheApplication;
 TApplication* const Application = &TheApplication;
@@ -125,7 +125,7 @@ void TApplication::ShowException(const Exception& E) {
     // error goes to stderr instead, and memory that ran out with no box to say
     // so ends the process, as it does outside a handler.
     if (dynamic_cast<const EOutOfMemory*>(&E)) ExitOutOfMemory();
-    std::fprintf(stderr, "%s: %s\n", Title().c_str(), E.Message().c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), E.Message().c_str());
     return;
   }
   struct TShowing {
@@ -134,7 +134,7 @@ void TApplication::ShowException(const Exception& E) {
   } Showing{ShowingError};
   ShowingError = true;
 
-  TErrorBox Box(Title(), E.Message());
+  TErrorBox Box(ProgramName(), E.Message());
   Box.SetPopupParent(Main);
   Box.OnShow = [this, &Box](TObject*) {
     if (OnErrorBox) OnErrorBox(Box);
@@ -164,25 +164,8 @@ TModalResult TApplication::RunModal(TForm& Form) {
   return Form.ModalResult();
 }
 
-// The title inside Path, which it fills; allocates nothing.
-static std::string_view TitleIn(char (&Path)[PATH_MAX]) {
-  const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
-  if (Length <= 0) return "program";
-  std::string_view Name(Path, std::size_t(Length));
-  Name.remove_prefix(Name.rfind('/') + 1);
-  const std::size_t Dot = Name.rfind('.');
-  if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
-  return Name.empty() ? "program" : Name;
-}
-
-std::string TApplication::Title() {
-  char Path[PATH_MAX];
-  return std::string(TitleIn(Path));
-}
-
 void TApplication::ExitOutOfMemory() {
-  char Path[PATH_MAX];
-  const std::string_view Name = TitleIn(Path);
+  const std::string_view Name = ProgramName();
   static constexpr std::string_view Text = ": out of memory\n";
   iovec Line[] = {{const_cast<char*>(Name.data()), Name.size()}, {const_cast<char*>(Text.data()), Text.size()}};
   std::fflush(stdout);

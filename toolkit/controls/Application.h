@@ -5,7 +5,7 @@
 // Program entry:
 //   int main() {
 //     try {
-//       Application->Initialize(CreateX11WidgetSet());
+//       Application->Initialize(CreateNativeWidgetSet("MyClass"));
 //       Application->CreateForm(Form1);
 //       Application->Run();
 //     } catch (const Exception& E) {  // a start-up error, e.g. a bad layout
@@ -120,8 +120,6 @@ class TApplication : public TComponent {
   // and post its answer.
   std::function<void(TErrorBox& Box)> OnErrorBox;
 
-  // The executable's file name without directory and extension ("program" if unknown).
-  static std::string Title();
   // The window icon's images; must outlive the windows.
   void SetIcon(std::vector<TIconImage> Images) { IconImages = std::move(Images); }
   const std::vector<TIconImage>& Icon() const { return IconImages; }

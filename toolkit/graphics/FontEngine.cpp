@@ -1,18 +1,20 @@
 #include "FontEngine.h"
 
+// Faces from the platform's font files, rendered with FreeType.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "FontSource.h"
+#include "GraphicsPlatform.h"
+#include "toolkit/base/ProgramName.h"
 
 namespace {
 
@@ -93,33 +95,15 @@ class TFreeTypeFace final : public TFontFace {
   std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
-// The font file fontconfig picks for Name at PixelSize, opened and sized.
-FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
+// The font file Source names for Name at PixelSize, opened and sized.
+FT_Face OpenFace(TFontSource& Source, const std::string& Name, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
-  // fontconfig keeps its configuration until FcFini; freeing it at exit keeps
-  // the leak checker's report to leaks of ours.
-  static const bool FreedAtExit = (std::atexit(FcFini), true);
-  (void)FreedAtExit;
-  FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
-  if (!Pattern) return nullptr;
-  FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
-  FcPatternAddDouble(Pattern, FC_DPI, ScreenDpi);
-  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
-  FcDefaultSubstitute(Pattern);
-  FcResult Result = FcResultNoMatch;
-  FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
-  FcPatternDestroy(Pattern);
-  if (!Match) return nullptr;
+  const std::optional<TFontFile> File = Source.FindFontFile(Name, PixelSize);
+  if (!File) return nullptr;
   FT_Face Face = nullptr;
-  FcChar8* File = nullptr;
-  int Index = 0;
-  if (FcPatternGetString(Match, FC_FILE, 0, &File) == FcResultMatch) {
-    if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
-    if (FT_New_Face(Lib, reinterpret_cast<const char*>(File), Index, &Face) != 0) Face = nullptr;
-  }
-  FcPatternDestroy(Match);
-  if (Face && FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
+  if (FT_New_Face(Lib, File->Path.c_str(), File->Index, &Face) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
     FT_Done_Face(Face);
     Face = nullptr;
   }
@@ -143,13 +127,15 @@ TFontFace* FindFontFace(const TFont& Font) {
   auto Key = std::make_pair(Font.Name, PixelSize);
   auto It = Faces.find(Key);
   if (It == Faces.end()) {
-    FT_Face Face = OpenFace(Font.Name, PixelSize);
-    It = Faces.emplace(std::move(Key), Face ? std::make_unique<TFreeTypeFace>(Face) : nullptr).first;
+    TFontSource* Source = GraphicsPlatform().Fonts();
+    FT_Face Face = Source ? OpenFace(*Source, Font.Name, PixelSize) : nullptr;
     if (!Face && !Reported) {
       Reported = true;
-      std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n",
-                   program_invocation_short_name, Font.Name.c_str());
+      std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n", ProgramName(),
+                   Font.Name.c_str());
     }
+    if (!Source) return nullptr;
+    It = Faces.emplace(std::move(Key), Face ? std::make_unique<TFreeTypeFace>(Face) : nullptr).first;
   }
   Last = &*It;  // the same font again needs no key built
   return It->second.get();

@@ -31,9 +31,11 @@ class TFontFace {
   virtual const TGlyphImage& Glyph(char32_t Code) = 0;
 };
 
-// The face for Font.Name at Font.Size points on a 96 dpi screen, looked up once
-// per name and size. Returns nullptr when no font can be had; the first such
-// failure is reported on stderr, once per process.
+// The face for Font.Name at Font.Size points on a 96 dpi screen, from the
+// platform's font source (GraphicsPlatform.h), looked up once per name and
+// size. Returns nullptr when no font can be had; the first such failure is
+// reported on stderr, once per process. Without a font source nothing is
+// looked up, so a source installed later still serves every name.
 TFontFace* FindFontFace(const TFont& Font);
 
 // Pixel height of the em square for a size in points at 96 dpi (9 pt is 12 px);

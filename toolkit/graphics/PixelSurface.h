@@ -6,8 +6,8 @@
 
 #include "GraphicsTypes.h"
 
-// Pixels are stored as 0x00RRGGBB words (blue in the low byte of memory, as in a
-// 32-bit device-independent bitmap and the common X11 TrueColor visual).
+// Pixels are stored as 0x00RRGGBB words (blue in the low byte of memory), the
+// layout of a 32-bit device-independent bitmap and of most 24-bit screens.
 using TPixel = std::uint32_t;
 
 constexpr TPixel ColorToPixel(TColor C) {

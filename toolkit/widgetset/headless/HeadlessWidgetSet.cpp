@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/fontconfig/FontconfigSource.h"
+
 static void CheckSize(std::int32_t Width, std::int32_t Height) {
   if (Width < 0 || Height < 0 ||
       std::int64_t(Width) * Height > THeadlessWidgetSet::MaxPixels)
@@ -19,6 +21,8 @@ std::unique_ptr<TNativeWindow> THeadlessWidgetSet::CreateWindow(const TWindowPar
   LiveWindows.push_back(W.get());
   return W;
 }
+
+TFontSource* THeadlessWidgetSet::Fonts() { return &FontconfigFontSource(); }
 
 bool THeadlessWidgetSet::GrantWindowContext(TNativeWindow& W) {
   Window(W);  // one of ours

@@ -31,6 +31,8 @@ class THeadlessWidgetSet final : public TWidgetSet {
   bool GrantWindowContext(TNativeWindow& Window) override;
   bool GrantImageContext() override { return Gate.Grant(TPlatformResource::BitmapContext); }
   bool GrantTimer() override { return Gate.Grant(TPlatformResource::SystemTimer); }
+  // The host's fonts, so that text looks as it does on the host's own windows.
+  TFontSource* Fonts() override;
   TMonoTime Now() override { return Clock; }
   void WaitEvents(std::optional<TMonoTime> Deadline) override;
 

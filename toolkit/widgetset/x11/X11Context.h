@@ -61,7 +61,8 @@ struct TX11Context {
   // A press of a key still held is a repeat, whichever window it goes to.
   std::bitset<256> KeysHeld;
   std::int32_t ScreenWidth = 0, ScreenHeight = 0;  // as last looked up; 0 before the first
-  std::string Instance;  // WM_CLASS instance name: the executable's name
+  std::string Instance;  // WM_CLASS instance name: the program's name
+  std::string Class;     // WM_CLASS class name: the application's class
   std::vector<TX11Window*> Windows;
   std::unique_ptr<TX11StartupWatch> Startup;  // until the first window is mapped
 

@@ -36,8 +36,6 @@ int OnProtocolError(Display* D, XErrorEvent* E) {
 
 }  // namespace
 
-const char* ProgramName() { return program_invocation_short_name; }
-
 void InstallX11ErrorHandlers(const std::string& DisplayName) {
   ConnectedDisplay = DisplayName;
   XSetErrorHandler(OnProtocolError);

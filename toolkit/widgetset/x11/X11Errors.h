@@ -8,11 +8,10 @@
 
 #include <string>
 
+#include "toolkit/base/ProgramName.h"
+
 // Installs the process-wide Xlib error handlers for a connection to DisplayName.
 void InstallX11ErrorHandlers(const std::string& DisplayName);
-
-// The program's name for messages on stderr.
-const char* ProgramName();
 
 // Brackets requests whose errors the caller handles itself: EndErrorTrap waits
 // for the server's answer and returns the first error code (0 for none).

@@ -21,6 +21,7 @@
 #include "X11Printable.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
+#include "toolkit/fontconfig/FontconfigSource.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ class TX11WidgetSet final : public TWidgetSet {
     return std::make_unique<TX11Window>(Ctx, Params, Sink);
   }
 
+  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+
   TMonoTime Now() override {
     timespec T{};
     clock_gettime(CLOCK_MONOTONIC, &T);
@@ -194,7 +197,7 @@ class TX11WidgetSet final : public TWidgetSet {
 
 }  // namespace
 
-std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
+std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationClass) {
   const char* Name = std::getenv("DISPLAY");
   if (!Name || !*Name) Fail("cannot open display: DISPLAY is not set", "");
   const std::string Shown = PrintableText(Name);
@@ -219,6 +222,7 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet() {
   ChooseVisual(*C);
   InternAtoms(*C);
   C->Instance = ProgramName();
+  C->Class = ApplicationClass;
   const char* NoShm = std::getenv("SKY_NO_SHM");
   const bool ShmWanted = !(NoShm && *NoShm && std::strcmp(NoShm, "0") != 0);
   C->ShmAvailable = ShmWanted && IsLocalDisplay(Name) && XShmQueryExtension(C->Dpy);

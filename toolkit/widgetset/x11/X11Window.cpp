@@ -91,8 +91,7 @@ void TX11Window::SetProperties(const TWindowParams& Params) {
   SetText(C.Dpy, Win, A.NetWmName, A.Utf8String, Params.Caption);
   SetText(C.Dpy, Win, A.NetWmIconName, A.Utf8String, Params.Caption);
 
-  std::string Class = "Sky";
-  XClassHint ClassHint{C.Instance.data(), Class.data()};
+  XClassHint ClassHint{C.Instance.data(), C.Class.data()};
   XSetClassHint(C.Dpy, Win, &ClassHint);
 
   char Host[256] = {};
