@@ -44,7 +44,7 @@ TEST(EllipseCanvas, RecordedFootprintsDoNotDependOnPosition) {
       C.Canvas.Ellipse(std::int32_t(X), std::int32_t(Y), std::int32_t(X + W), std::int32_t(Y + H));
       const std::string D = FirstDifference(C.Target, Case, X, Y);
       EXPECT_TRUE(D.empty()) << D;
-      EXPECT_TRUE(C.Target.GuardIntact());
+      EXPECT_TRUE(C.Target.GuardsIntact());
     }
   }
 }
@@ -80,7 +80,7 @@ TEST(EllipseCanvas, ClippedLargeBoxesMatchTheWholeDrawing) {
                                   std::to_string(Y);
         const std::string D = FirstDifference(Part.Target, Want, Label, X, Y);
         EXPECT_TRUE(D.empty()) << D;
-        EXPECT_TRUE(Part.Target.GuardIntact()) << Label;
+        EXPECT_TRUE(Part.Target.GuardsIntact()) << Label;
       }
     }
 }
@@ -119,7 +119,7 @@ TEST(EllipseCanvas, LargerBoxesStayInsideTheirBoxAndKeepTheirShape) {
           (Solid ? "solid " : "clear ") + std::to_string(W) + "x" + std::to_string(H);
       TTestCanvas C(W + 4, H + 4, Solid);
       C.Canvas.Ellipse(2, 2, 2 + W, 2 + H);
-      const TTestTarget& T = C.Target;
+      const TTestSurface& T = C.Target;
       const bool WellFormed = std::min(W, H) >= 5 && std::max(W, H) <= 3 * std::min(W, H);
       std::int32_t Left = W, Right = -1, Top = H, Bottom = -1;
       for (std::int32_t Y = 0; Y < H + 4; ++Y) {
@@ -204,7 +204,7 @@ TEST(EllipseCanvas, ExtremeBoxesPaintOnlyInsideTheSurface) {
       };
       const std::string D = FirstDifference(C.Target, Want, Label);
       EXPECT_TRUE(D.empty()) << D;
-      EXPECT_TRUE(C.Target.GuardIntact()) << Label;
+      EXPECT_TRUE(C.Target.GuardsIntact()) << Label;
     }
   // Corners anywhere in the range: no fault, nothing outside the surface.
   const std::int32_t Corners[] = {Min, Min + 1, -65537, -1, 0, 1, 63, 64, 65536, Max - 1, Max};
@@ -214,7 +214,7 @@ TEST(EllipseCanvas, ExtremeBoxesPaintOnlyInsideTheSurface) {
         for (std::int32_t Y2 : {Min + 2, 0, 70, Max}) {
           TTestCanvas C(64, 64, (X1 ^ Y2) & 1);
           C.Canvas.Ellipse(X1, Y1, X2, Y2);
-          ASSERT_TRUE(C.Target.GuardIntact()) << X1 << "," << Y1 << "," << X2 << "," << Y2;
+          ASSERT_TRUE(C.Target.GuardsIntact()) << X1 << "," << Y1 << "," << X2 << "," << Y2;
         }
 }
 
@@ -241,7 +241,7 @@ TEST(EllipseCanvas, ClearBrushLeavesTheInsideAlone) {
   C.Canvas.Brush.Style = bsClear;
   C.Canvas.Ellipse(2, 2, 38, 28);
   EXPECT_EQ(C.Target.CountNot(Bg), 0);
-  EXPECT_EQ(C.Target.DamageCount, 0);
+  EXPECT_EQ(C.Target.Damage.size(), 0u);
 }
 
 TEST(EllipseCanvas, ReportsTheClippedBoxAsDamage) {
@@ -268,12 +268,12 @@ TEST(EllipseCanvas, ReportsTheClippedBoxAsDamage) {
     const std::string Label = std::to_string(B.Left) + "," + std::to_string(B.Top) + "," +
                               std::to_string(B.Right) + "," + std::to_string(B.Bottom);
     if (Case.Damage.IsEmpty()) {
-      EXPECT_EQ(C.Target.DamageCount, 0) << Label;
+      EXPECT_EQ(C.Target.Damage.size(), 0u) << Label;
       EXPECT_EQ(C.Target.CountNot(Bg), 0) << Label;
       continue;
     }
-    EXPECT_EQ(C.Target.DamageCount, 1) << Label;
-    EXPECT_EQ(C.Target.LastDamage, Case.Damage) << Label;
+    ASSERT_EQ(C.Target.Damage.size(), 1u) << Label;
+    EXPECT_EQ(C.Target.Damage.back(), Case.Damage) << Label;
     // Everything painted lies inside the damage.
     for (std::int32_t Y = 0; Y < 48; ++Y)
       for (std::int32_t X = 0; X < 64; ++X)

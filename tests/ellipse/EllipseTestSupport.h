@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the ellipse tests: a canvas target over a pixel vector with a guard
-// frame, and the footprint cases of the GDI reference files.
+// Shared by the ellipse tests: a guard-framed canvas with the reference cases'
+// pen and brush, and the footprint cases of the GDI reference files.
 
 #include <cstdint>
 #include <fstream>
@@ -8,66 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSurface.h"
 #include "toolkit/graphics/Canvas.h"
 
 inline constexpr TColor TestBackground = RGBToColor(1, 2, 3);
 inline constexpr TColor TestBrush = RGBToColor(20, 200, 40);
 inline constexpr TColor TestPen = RGBToColor(240, 10, 120);
 
-// A Width x Height surface framed by Guard pixels on every side that drawing
-// must leave alone; all pixels start as Background.
-class TTestTarget final : public TCanvasTarget {
- public:
-  TTestTarget(std::int32_t Width, std::int32_t Height, TColor Background = TestBackground,
-              std::int32_t Guard = 3)
-      : Guard(Guard),
-        Background(ColorToPixel(Background)),
-        Pixels(std::size_t(Width + 2 * Guard) * std::size_t(Height + 2 * Guard),
-               ColorToPixel(Background)) {
-    const std::ptrdiff_t Stride = Width + 2 * Guard;
-    Surface = {Pixels.data() + Guard * Stride + Guard, Width, Height, Stride};
-  }
-  const TPixelSurface& RequireSurface() override { return Surface; }
-  void Damaged(const TRect& Area) override {
-    ++DamageCount;
-    LastDamage = Area;
-  }
-  TPixel At(std::int32_t X, std::int32_t Y) const { return Surface.Row(Y)[X]; }
-  bool GuardIntact() const {
-    for (std::int64_t Y = -Guard; Y < Surface.Height + Guard; ++Y)
-      for (std::int64_t X = -Guard; X < Surface.Width + Guard; ++X) {
-        const bool Inside = X >= 0 && Y >= 0 && X < Surface.Width && Y < Surface.Height;
-        if (!Inside && Surface.Bits[Y * Surface.Stride + X] != Background) return false;
-      }
-    return true;
-  }
-  std::int64_t CountNot(TPixel P) const {
-    std::int64_t N = 0;
-    for (std::int32_t Y = 0; Y < Surface.Height; ++Y)
-      for (std::int32_t X = 0; X < Surface.Width; ++X) N += At(X, Y) != P;
-    return N;
-  }
-
-  TPixelSurface Surface;
-  int DamageCount = 0;
-  TRect LastDamage;
-
- private:
-  std::int32_t Guard;
-  TPixel Background;
-  std::vector<TPixel> Pixels;
-};
-
-// A canvas on its own target, with the pen and brush the reference cases use.
+// A canvas on a surface of the test background, framed by three pixels of it
+// that drawing must leave alone, with the pen and brush the reference cases use.
 struct TTestCanvas {
   TTestCanvas(std::int32_t Width, std::int32_t Height, bool SolidPen)
-      : Target(Width, Height), Canvas(Target) {
+      : Target(Width, Height, ColorToPixel(TestBackground), 3, ColorToPixel(TestBackground)) {
     Canvas.Pen.Style = SolidPen ? psSolid : psClear;
     Canvas.Pen.Color = TestPen;
     Canvas.Brush.Color = TestBrush;
   }
-  TTestTarget Target;
-  TCanvas Canvas;
+  TTestSurface Target;
+  TCanvas& Canvas = Target.Canvas;
 };
 
 // Columns From..To-1; empty when To <= From.
@@ -144,10 +102,10 @@ inline std::vector<TFootprintCase> LoadFootprints(const std::string& Path) {
 // "" when every surface pixel P(X, Y) equals Want(X, Y); else Label and the
 // first differing pixel, in surface and box coordinates (box at Left, Top).
 template <class TWant>
-std::string FirstDifference(const TTestTarget& T, TWant Want, const std::string& Label,
+std::string FirstDifference(const TTestSurface& T, TWant Want, const std::string& Label,
                             std::int64_t Left = 0, std::int64_t Top = 0) {
-  for (std::int32_t Y = 0; Y < T.Surface.Height; ++Y)
-    for (std::int32_t X = 0; X < T.Surface.Width; ++X) {
+  for (std::int32_t Y = 0; Y < T.Pixels().Height; ++Y)
+    for (std::int32_t X = 0; X < T.Pixels().Width; ++X) {
       const TPixel Expected = Want(X, Y), Got = T.At(X, Y);
       if (Expected == Got) continue;
       std::ostringstream S;
@@ -160,7 +118,7 @@ std::string FirstDifference(const TTestTarget& T, TWant Want, const std::string&
 }
 
 // Compares with Case drawn with its box's top-left corner at (Left, Top).
-inline std::string FirstDifference(const TTestTarget& T, const TFootprintCase& Case,
+inline std::string FirstDifference(const TTestSurface& T, const TFootprintCase& Case,
                                    std::int64_t Left, std::int64_t Top) {
   std::ostringstream Label;
   Label << (Case.SolidPen ? "solid " : "clear ") << Case.Width << "x" << Case.Height << " at ("

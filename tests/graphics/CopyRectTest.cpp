@@ -8,6 +8,7 @@
 
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/WideInt.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ std::optional<std::int64_t> SourceOf(std::int64_t X, std::int32_t D1, std::int32
   const std::int64_t DestLow = std::min(D1, D2), DestSize = std::abs(std::int64_t(D2) - D1);
   const std::int64_t SourceLow = std::min(S1, S2), SourceSize = std::abs(std::int64_t(S2) - S1);
   if (X < DestLow || X >= DestLow + DestSize) return std::nullopt;
-  const __int128 I = X - DestLow;
-  const std::int64_t J = std::int64_t((2 * I + 1) * SourceSize / (2 * __int128(DestSize)));
+  const TWideInt I = X - DestLow;
+  const std::int64_t J = std::int64_t((2 * I + 1) * SourceSize / (2 * TWideInt(DestSize)));
   const bool Mirror = (D2 < D1) != (S2 < S1);
   const std::int64_t Result = Mirror ? SourceLow + SourceSize - 1 - J : SourceLow + J;
   if (Result < 0 || Result >= SourceLimit) return std::nullopt;

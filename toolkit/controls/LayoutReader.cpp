@@ -16,14 +16,6 @@
 
 namespace {
 
-struct TNamedColor {
-  const char* Name;
-  TColor Color;
-};
-constexpr TNamedColor Colors[] = {
-    {"clBlack", clBlack}, {"clBlue", clBlue}, {"clYellow", clYellow}, {"clWhite", clWhite}, {"clBtnFace", clBtnFace},
-};
-
 class TApplier {
  public:
   TApplier(const TLayoutResource& Resource, TForm& Form, const TPublisher& Published)
@@ -67,9 +59,8 @@ class TApplier {
             Def->SetNumber(V.Integer);
             return;
           }
-          if (V.Kind == TValueKind::Identifier)
-            for (const TNamedColor& C : Colors)
-              if (V.Text == C.Name) return Def->SetNumber(C.Color);
+          if (TColor Named = 0; V.Kind == TValueKind::Identifier && IdentToColor(V.Text, Named))
+            return Def->SetNumber(Named);
           BadValue("a colour 0x00BBGGRR or a colour name");
           return;
         case TKind::Enum: {

@@ -1,8 +1,6 @@
 // The off-screen image: owned pixel memory, resizing, and its drawing context.
 #include "Bitmap.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -36,13 +34,9 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
       throw EOutOfResources("Out of system resources: no memory for a bitmap of " +
                             SizeText(NewWidth, NewHeight));
     }
-    std::fill_n(NewMemory.get(), Count, ColorToPixel(clBlack));
   }
   const TPixelSurface NewPixels{NewMemory.get(), NewWidth, NewHeight, NewWidth};
-  const std::int32_t KeptWidth = std::min(NewWidth, Pixels.Width);
-  const std::int32_t KeptHeight = std::min(NewHeight, Pixels.Height);
-  for (std::int32_t Y = 0; Y < KeptHeight && KeptWidth > 0; ++Y)
-    std::memcpy(NewPixels.Row(Y), Pixels.Row(Y), std::size_t(KeptWidth) * sizeof(TPixel));
+  CopyKeptPixels(Pixels, NewPixels, ColorToPixel(clBlack));
 
   Memory = std::move(NewMemory);
   Pixels = NewPixels;

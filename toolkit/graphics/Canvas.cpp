@@ -13,31 +13,7 @@
 
 #include "toolkit/base/Exceptions.h"
 #include "SpanFill.h"
-
-using TWide = __int128;  // products of two 33-bit extents
-
-// The part of the box [L, R) x [T, B) that lies on S; empty when they do not meet.
-static TRect ClipToSurface(const TPixelSurface& S, std::int64_t L, std::int64_t T,
-                           std::int64_t R, std::int64_t B) {
-  L = std::max<std::int64_t>(L, 0);
-  T = std::max<std::int64_t>(T, 0);
-  R = std::min<std::int64_t>(R, S.Width);
-  B = std::min<std::int64_t>(B, S.Height);
-  if (L >= R || T >= B) return {};
-  return {std::int32_t(L), std::int32_t(T), std::int32_t(R), std::int32_t(B)};
-}
-
-static std::int64_t FloorDiv(TWide A, TWide B) {  // B > 0
-  TWide Q = A / B;
-  if (A % B != 0 && A < 0) --Q;
-  return std::int64_t(Q);
-}
-
-static TWide CeilDiv(TWide A, TWide B) {  // B > 0
-  TWide Q = A / B;
-  if (A % B != 0 && A > 0) ++Q;
-  return Q;
-}
+#include "WideInt.h"
 
 // With a solid pen of width w the outer w columns and rows of the normalised box
 // take the pen and the brush fills the rest; a clear pen fills columns X1..X2-2
@@ -54,7 +30,7 @@ void TCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::
   // A clear pen leaves the last column and row to where the outline would have been.
   const std::int64_t PenWidth = HasPen ? std::max<std::int32_t>(Pen.Width, 1) : 0;
   if (!HasPen) --R, --B;
-  const TRect Clip = ClipToSurface(S, L, T, R, B);
+  const TRect Clip = S.Clip(L, T, R, B);
   if (Clip.IsEmpty()) return;
 
   const TPixel PenPixel = ColorToPixel(Pen.Color);
@@ -80,7 +56,7 @@ void TCanvas::FillRect(const TRect& R) {
   const TPixelSurface S = Target.RequireSurface();
   if (Brush.Style == bsClear) return;
   const TRect N = R.Normalized();
-  const TRect Clip = ClipToSurface(S, N.Left, N.Top, N.Right, N.Bottom);
+  const TRect Clip = S.Clip(N);
   if (Clip.IsEmpty()) return;
   const TPixel P = ColorToPixel(Brush.Color);
   for (std::int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y) FillSpan(S, Y, Clip.Left, Clip.Right, P);
@@ -92,7 +68,7 @@ void TCanvas::FillRect(const TRect& R) {
 void TCanvas::DrawFocusRect(const TRect& R) {
   const TPixelSurface S = Target.RequireSurface();
   const TRect N = R.Normalized();
-  const TRect Clip = ClipToSurface(S, N.Left, N.Top, N.Right, N.Bottom);
+  const TRect Clip = S.Clip(N);
   if (Clip.IsEmpty()) return;
   const std::int64_t LastColumn = N.Right - std::int64_t(1), LastRow = N.Bottom - std::int64_t(1);
   for (std::int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y) {
@@ -112,14 +88,14 @@ void TCanvas::DrawFocusRect(const TRect& R) {
 // Pixel k (0 <= k < N) of a line N steps long on its major axis lies A * k / N
 // steps along its minor axis, rounded to nearest with halves toward the start.
 static std::int64_t MinorOffset(std::int64_t K, std::int64_t N, std::int64_t A) {
-  return FloorDiv(TWide(2) * K * A + N - 1, TWide(2) * N);
+  return std::int64_t(FloorDiv(TWideInt(2) * K * A + N - 1, TWideInt(2) * N));
 }
 
 // The first step k >= 0 whose minor offset is at least Target; N when none is.
 static std::int64_t FirstStepReaching(std::int64_t Target, std::int64_t N, std::int64_t A) {
   if (Target <= 0) return 0;
   if (A == 0) return N;
-  return std::int64_t(std::min<TWide>(N, CeilDiv(TWide(2) * N * Target - N + 1, TWide(2) * A)));
+  return std::int64_t(std::min<TWideInt>(N, CeilDiv(TWideInt(2) * N * Target - N + 1, TWideInt(2) * A)));
 }
 
 // The offsets d for which Start + Sign * d lies in [0, Size), as [Low, High).
@@ -165,9 +141,9 @@ void TCanvas::LineTo(std::int32_t X, std::int32_t Y) {
   if (First >= Last) return;
 
   const TPixel P = ColorToPixel(Pen.Color);
-  const TWide Start = TWide(2) * First * A + N - 1;
-  std::int64_t Offset = std::int64_t(Start / (TWide(2) * N));
-  std::int64_t Error = std::int64_t(Start % (TWide(2) * N));
+  const TWideInt Start = TWideInt(2) * First * A + N - 1;
+  std::int64_t Offset = std::int64_t(Start / (TWideInt(2) * N));
+  std::int64_t Error = std::int64_t(Start % (TWideInt(2) * N));
   std::int64_t Major = MajorStart + MajorSign * First;
   for (std::int64_t K = First; K < Last; ++K) {
     const std::int64_t Minor = MinorStart + MinorSign * Offset;
@@ -200,7 +176,7 @@ struct TCopyAxis {
 
   // The first destination offset whose source offset is at least T (0 <= T <= SourceSize).
   std::int64_t FirstReading(std::int64_t T) const {
-    return std::int64_t(CeilDiv(TWide(2) * DestSize * T, SourceSize) / 2);
+    return std::int64_t(CeilDiv(TWideInt(2) * DestSize * T, SourceSize) / 2);
   }
   std::int64_t SourceCoordinate(std::int64_t J) const {
     return Mirror ? SourceStart + SourceSize - 1 - J : SourceStart + J;
@@ -243,7 +219,7 @@ struct TNearestStep {
   std::int64_t J, Remainder, StepJ, StepRemainder, Denominator;
   TNearestStep(const TCopyAxis& Axis, std::int64_t I) {
     Denominator = 2 * Axis.DestSize;
-    const TWide Numerator = (TWide(2) * I + 1) * Axis.SourceSize;
+    const TWideInt Numerator = (TWideInt(2) * I + 1) * Axis.SourceSize;
     J = std::int64_t(Numerator / Denominator);
     Remainder = std::int64_t(Numerator % Denominator);
     StepJ = 2 * Axis.SourceSize / Denominator;
@@ -315,8 +291,8 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
 
   // A scaled or mirrored copy cannot be ordered to survive overlap, so an
   // overlapping source is read from a copy of it.
-  const TRect SourceArea = ClipToSurface(S, AX.SourceStart, AY.SourceStart,
-                                         AX.SourceStart + AX.SourceSize, AY.SourceStart + AY.SourceSize);
+  const TRect SourceArea = S.Clip(AX.SourceStart, AY.SourceStart, AX.SourceStart + AX.SourceSize,
+                                  AY.SourceStart + AY.SourceSize);
   TSourcePixels From{S.Row(SourceArea.Top) + SourceArea.Left, S.Stride, SourceArea.Left, SourceArea.Top};
   std::unique_ptr<TPixel[]> Copy;
   if (MemoryOverlaps(D, Area, S, SourceArea)) {

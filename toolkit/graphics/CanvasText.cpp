@@ -33,10 +33,9 @@ char32_t NextCodePoint(const std::string& Text, std::size_t& Pos) {
 // returns the rectangle of pixels it may have changed (empty if none).
 TRect BlendGlyph(const TPixelSurface& S, std::int64_t X, std::int64_t Y, const TGlyphImage& G,
                  TPixel Color) {
-  std::int64_t L = std::max<std::int64_t>(X, 0), T = std::max<std::int64_t>(Y, 0);
-  std::int64_t R = std::min<std::int64_t>(X + G.Width, S.Width);
-  std::int64_t B = std::min<std::int64_t>(Y + G.Height, S.Height);
-  if (L >= R || T >= B) return {};
+  const TRect Area = S.Clip(X, Y, X + G.Width, Y + G.Height);
+  if (Area.IsEmpty()) return {};
+  const std::int64_t L = Area.Left, T = Area.Top, R = Area.Right, B = Area.Bottom;
   const std::uint32_t Cr = (Color >> 16) & 0xFF, Cg = (Color >> 8) & 0xFF, Cb = Color & 0xFF;
   for (std::int64_t Row = T; Row < B; ++Row) {
     const std::uint8_t* Cov = G.Coverage.data() + (Row - Y) * G.Width + (L - X);
@@ -55,7 +54,7 @@ TRect BlendGlyph(const TPixelSurface& S, std::int64_t X, std::int64_t Y, const T
       *P = (Or << 16) | (Og << 8) | Ob;
     }
   }
-  return {std::int32_t(L), std::int32_t(T), std::int32_t(R), std::int32_t(B)};
+  return Area;
 }
 
 }  // namespace

@@ -14,26 +14,6 @@
 // each row and an x-step up to some column in each row; in every column both
 // change once, going outward: the seeds and jumps rest on these orders.
 
-using TUWide = TWideUInt;
-
-// A * U as a 192-bit number: High * 2^128 + Low.
-struct TProduct192 {
-  std::uint64_t High;
-  TUWide Low;
-};
-
-static TProduct192 Multiply(std::uint64_t A, TUWide U) {
-  const TUWide L = TUWide(A) * std::uint64_t(U);
-  const TUWide H = TUWide(A) * std::uint64_t(U >> 64);
-  const TUWide Low = L + (H << 64);
-  return {std::uint64_t(H >> 64) + (Low < L ? 1u : 0u), Low};
-}
-
-bool WideProductNotAbove(std::uint64_t A, TUWide U, std::uint64_t B, TUWide V) {
-  const TProduct192 X = Multiply(A, U), Y = Multiply(B, V);
-  return X.High != Y.High ? X.High < Y.High : X.Low <= Y.Low;
-}
-
 // Rows of plain stepping in one direction before the tracer jumps instead.
 static constexpr std::int64_t RunBeforeJump = 16;
 // Windows starting this many row pairs out or more are reached by a seed point.
@@ -87,13 +67,13 @@ TEllipseTracer<TInt>::TEllipseTracer(std::int64_t Width, std::int64_t Height,
 
 template <class TInt>
 void TEllipseTracer<TInt>::Resume(std::int64_t NewI, std::int64_t NewJ) {
-  using TUnsigned = std::conditional_t<sizeof(TInt) == 8, std::uint64_t, TUWide>;
+  using TUnsigned = std::conditional_t<sizeof(TInt) == 8, std::uint64_t, TWideUInt>;
   I = NewI;
   J = NewJ;
-  const TUWide P = 4 * TUWide(J) * TUWide(J + B1 + 2) + TUWide(5 * B1 + 4);
-  const TUWide Q = 4 * TUWide(I + 1) * TUWide(A - I - 1);
+  const TWideUInt P = 4 * TWideUInt(J) * TWideUInt(J + B1 + 2) + TWideUInt(5 * B1 + 4);
+  const TWideUInt Q = 4 * TWideUInt(I + 1) * TWideUInt(A - I - 1);
   // The true value is small on the path, so arithmetic modulo 2^bits is exact.
-  Err = TInt(TUnsigned(TUWide(A2) * P - TUWide(B2) * Q));
+  Err = TInt(TUnsigned(TWideUInt(A2) * P - TWideUInt(B2) * Q));
   Dx = TInt(4) * TInt(B2) * TInt(2 * I + 1 - A);
   Dy = TInt(4) * TInt(A2) * TInt(2 * J + B1 + 1);
   XRun = YRun = 0;
@@ -101,16 +81,16 @@ void TEllipseTracer<TInt>::Resume(std::int64_t NewI, std::int64_t NewJ) {
 
 template <class TInt>
 bool TEllipseTracer<TInt>::MayStepY(std::int64_t Col, std::int64_t Row) const {
-  const TUWide U = 8 * TUWide(Row) * TUWide(Row + B1 + 1) + TUWide(6 * B1 + 4);
-  const TUWide V = 8 * TUWide(Col + 1) * TUWide(A - Col - 1);
+  const TWideUInt U = 8 * TWideUInt(Row) * TWideUInt(Row + B1 + 1) + TWideUInt(6 * B1 + 4);
+  const TWideUInt V = 8 * TWideUInt(Col + 1) * TWideUInt(A - Col - 1);
   return WideProductNotAbove(A2, U, B2, V);
 }
 
 template <class TInt>
 bool TEllipseTracer<TInt>::MayStepX(std::int64_t Col, std::int64_t Row) const {
-  const TUWide U = 8 * TUWide(Row) * TUWide(Row + B1 + 2) + TUWide(10 * B1 + 8);
+  const TWideUInt U = 8 * TWideUInt(Row) * TWideUInt(Row + B1 + 2) + TWideUInt(10 * B1 + 8);
   // Not negative for any column up to LastColumn.
-  const TUWide V = TUWide(8 * TWideInt(Col + 1) * TWideInt(A - Col - 1) + 8 * TWideInt(Col) + 4 -
+  const TWideUInt V = TWideUInt(8 * TWideInt(Col + 1) * TWideInt(A - Col - 1) + 8 * TWideInt(Col) + 4 -
                           4 * TWideInt(A));
   return WideProductNotAbove(B2, V, A2, U);
 }
@@ -356,14 +336,14 @@ static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height
 }
 
 TRect PaintEllipse(const TPixelSurface& S, const TRect& Box, const TEllipseStyle& Style) {
-  const TRect Clip = IntersectRect(Box, S.Bounds());
+  const TRect Clip = S.Clip(Box);
   if (Clip.IsEmpty() || (!Style.PenSolid && !Style.BrushSolid)) return {};
   const std::int64_t Width = Box.Width(), Height = Box.Height();
   if (Width <= 2 || Height <= 2) {
     TRect Area = Clip;
     TPixel P = Style.Pen;
     if (!Style.PenSolid) {
-      Area = IntersectRect({Box.Left, Box.Top, Box.Right - 1, Box.Bottom - 1}, S.Bounds());
+      Area = S.Clip(Box.Left, Box.Top, Box.Right - std::int64_t(1), Box.Bottom - std::int64_t(1));
       P = Style.Brush;
     } else if (Width == 1 && Height == 1) {
       return {};

@@ -11,13 +11,7 @@
 #include <cstdint>
 
 #include "PixelSurface.h"
-
-// Exact intermediate values for boxes too large for 64-bit error terms.
-using TWideInt = __int128;
-using TWideUInt = unsigned __int128;
-
-// A * U <= B * V, exactly, though the products may need 192 bits.
-bool WideProductNotAbove(std::uint64_t A, TWideUInt U, std::uint64_t B, TWideUInt V);
+#include "WideInt.h"  // exact intermediate values for boxes too large for 64-bit error terms
 
 // One finished row pair, in columns and rows relative to the box's top-left
 // corner. Both rows paint columns Outer..Width-1-Outer; the outline's innermost

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 // A colour laid out as 0x00BBGGRR, red in the low byte.
 using TColor = std::uint32_t;
@@ -12,6 +13,24 @@ inline constexpr TColor clBlue = 0x00FF0000;
 inline constexpr TColor clYellow = 0x0000FFFF;
 inline constexpr TColor clWhite = 0x00FFFFFF;
 inline constexpr TColor clBtnFace = 0x00F0F0F0;
+
+// The colours above by the names a layout spells them with.
+struct TNamedColor {
+  std::string_view Name;
+  TColor Color;
+};
+inline constexpr TNamedColor NamedColors[] = {
+    {"clBlack", clBlack}, {"clBlue", clBlue}, {"clYellow", clYellow}, {"clWhite", clWhite}, {"clBtnFace", clBtnFace},
+};
+// The colour named Name; false when no colour has that name.
+constexpr bool IdentToColor(std::string_view Name, TColor& Color) {
+  for (const TNamedColor& C : NamedColors)
+    if (C.Name == Name) {
+      Color = C.Color;
+      return true;
+    }
+  return false;
+}
 
 constexpr TColor RGBToColor(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
   return TColor(R) | (TColor(G) << 8) | (TColor(B) << 16);

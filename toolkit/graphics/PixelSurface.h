@@ -1,6 +1,7 @@
 #pragma once
 // A view of 32-bit pixels in memory, the target of every raster routine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,10 +28,35 @@ struct TPixelSurface {
 
   TRect Bounds() const { return {0, 0, Width, Height}; }
   TPixel* Row(std::int32_t Y) const { return Bits + Y * Stride; }
+  // The part of the box of columns L..R-1 and rows T..B-1 that lies on this
+  // surface; empty (all zero) when they do not meet. The edges are 64-bit, so
+  // a box computed from any int32 coordinates clips without overflow.
+  TRect Clip(std::int64_t L, std::int64_t T, std::int64_t R, std::int64_t B) const {
+    L = std::max<std::int64_t>(L, 0);
+    T = std::max<std::int64_t>(T, 0);
+    R = std::min<std::int64_t>(R, Width);
+    B = std::min<std::int64_t>(B, Height);
+    if (L >= R || T >= B) return {};
+    return {std::int32_t(L), std::int32_t(T), std::int32_t(R), std::int32_t(B)};
+  }
+  TRect Clip(const TRect& R) const { return Clip(R.Left, R.Top, R.Right, R.Bottom); }
   // The part of this surface covered by R (surface coordinates), clipped.
   TPixelSurface Sub(const TRect& R) const {
-    TRect C = IntersectRect(R, Bounds());
+    const TRect C = Clip(R);
     if (C.IsEmpty()) return {};
     return {Row(C.Top) + C.Left, std::int32_t(C.Width()), std::int32_t(C.Height()), Stride};
   }
 };
+
+// Fills To as a resized copy of From: the pixels both surfaces have (the same
+// coordinates on each) keep From's values, the rest of To becomes Fill.
+inline void CopyKeptPixels(const TPixelSurface& From, const TPixelSurface& To, TPixel Fill) {
+  const std::int32_t KeptWidth = std::min(From.Width, To.Width);
+  const std::int32_t KeptHeight = std::min(From.Height, To.Height);
+  for (std::int32_t Y = 0; Y < To.Height; ++Y) {
+    TPixel* Row = To.Row(Y);
+    const std::int32_t Kept = Y < KeptHeight ? KeptWidth : 0;
+    std::copy_n(From.Row(Y < KeptHeight ? Y : 0), Kept, Row);
+    std::fill(Row + Kept, Row + To.Width, Fill);
+  }
+}

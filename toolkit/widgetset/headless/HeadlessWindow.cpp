@@ -18,11 +18,9 @@ THeadlessWindow::~THeadlessWindow() { WidgetSet.Forget(*this); }
 
 static TPixelSurface Resized(std::vector<TPixel>& Memory, const TPixelSurface& Old,
                              std::int32_t Width, std::int32_t Height) {
-  std::vector<TPixel> New(std::size_t(Width) * std::size_t(Height), ColorToPixel(clUnpainted));
+  std::vector<TPixel> New(std::size_t(Width) * std::size_t(Height));
   const TPixelSurface View{New.data(), Width, Height, Width};
-  const std::int32_t KeptWidth = std::min(Width, Old.Width);
-  for (std::int32_t Y = 0; Y < std::min(Height, Old.Height); ++Y)
-    std::copy_n(Old.Row(Y), KeptWidth, View.Row(Y));
+  CopyKeptPixels(Old, View, ColorToPixel(clUnpainted));
   Memory = std::move(New);  // frees the old pixels: a stale view is caught by the sanitizer
   return View;
 }
@@ -33,7 +31,7 @@ void THeadlessWindow::Reallocate(std::int32_t Width, std::int32_t Height) {
 }
 
 void THeadlessWindow::Present(const TRect& Area) {
-  const TRect R = IntersectRect(Area.Normalized(), Frame.Bounds());
+  const TRect R = Frame.Clip(Area.Normalized());
   ++Presents;
   LastArea = R;
   for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y)
@@ -41,7 +39,7 @@ void THeadlessWindow::Present(const TRect& Area) {
 }
 
 void THeadlessWindow::LoseScreen(const TRect& Area) {
-  const TRect R = IntersectRect(Area.Normalized(), ScreenView.Bounds());
+  const TRect R = ScreenView.Clip(Area.Normalized());
   for (std::int32_t Y = R.Top; Y < R.Bottom; ++Y)
     std::fill_n(ScreenView.Row(Y) + R.Left, R.Width(), ColorToPixel(clUnpainted));
 }
