@@ -133,7 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
         TAnswer{"Return", [](THeadlessDriver& D, TErrorBox&) { D.PostKey(TKey::Return); }, false},
         TAnswer{"CloseBox", [](THeadlessDriver& D, TErrorBox& B) { D.PostClose(B); }, false},
         TAnswer{"CancelButton", [](THeadlessDriver& D, TErrorBox& B) { D.PostClick(B.CancelButton()); }, true},
-        TAnswer{"Escape", [](THeadlessDriver& D, TErrorBox&) { D.PostKey(TKey::Escape); }, true}),
+        TAnswer{"Escape", [](THeadlessDriver& D, TErrorBox&) { D.PostKey(TKey::Escape); }, true},
+        TAnswer{"RightToCancelThenReturn",
+                [](THeadlessDriver& D, TErrorBox&) {
+                  D.PostKey(TKey::Right);
+                  D.PostKey(TKey::Return);
+                },
+                true},
+        TAnswer{"RightAndLeftBackToOkThenReturn",
+                [](THeadlessDriver& D, TErrorBox&) {
+                  D.PostKey(TKey::Right);
+                  D.PostKey(TKey::Left);
+                  D.PostKey(TKey::Return);
+                },
+                false},
+        TAnswer{"LeftRoundToCancelThenReturn",
+                [](THeadlessDriver& D, TErrorBox&) {
+                  D.PostKey(TKey::Left);
+                  D.PostKey(TKey::Return);
+                },
+                true}),
     [](const ::testing::TestParamInfo<TAnswer>& I) { return std::string(I.param.Name); });
 
 TEST_F(TErrorBoxTest, CancelEndsRunWithExitCode1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,10 +29,13 @@ std::optional<std::int64_t> SourceOf(std::int64_t X, std::int32_t D1, std::int32
   return Result;
 }
 
-// Applies the model to a destination snapshot; Changed receives the bounding box of the copied pixels.
+// Applies the model to a destination snapshot; Changed receives the bounding box
+// of the copied pixels, and Combine makes each one of its source pixel and the
+// destination pixel there (a plain copy by default).
 std::vector<TPixel> ExpectedCopy(std::vector<TPixel> Dest, const TPixelSurface& DestSize,
                                  const std::vector<TPixel>& Source, const TPixelSurface& SourceSize,
-                                 const TRect& D, const TRect& S, TRect& Changed) {
+                                 const TRect& D, const TRect& S, TRect& Changed,
+                                 const std::function<TPixel(TPixel S, TPixel D)>& Combine = {}) {
   Changed = {};
   if (D.Width() == 0 || D.Height() == 0 || S.Width() == 0 || S.Height() == 0) return Dest;
   for (std::int32_t Y = 0; Y < DestSize.Height; ++Y)
@@ -39,7 +43,9 @@ std::vector<TPixel> ExpectedCopy(std::vector<TPixel> Dest, const TPixelSurface& 
       auto SX = SourceOf(X, D.Left, D.Right, S.Left, S.Right, SourceSize.Width);
       auto SY = SourceOf(Y, D.Top, D.Bottom, S.Top, S.Bottom, SourceSize.Height);
       if (!SX || !SY) continue;
-      Dest[std::size_t(Y) * DestSize.Width + X] = Source[std::size_t(*SY) * SourceSize.Width + *SX];
+      TPixel& To = Dest[std::size_t(Y) * DestSize.Width + X];
+      const TPixel From = Source[std::size_t(*SY) * SourceSize.Width + *SX];
+      To = Combine ? Combine(From, To) & 0x00FFFFFF : From;
       Changed = UnionRect(Changed, {X, Y, X + 1, Y + 1});
     }
   return Dest;
@@ -101,6 +107,61 @@ TEST_P(CopyRectContract, CopiesWhatLiesOnBothSurfaces) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyRectContract, ::testing::ValuesIn(CopyCases),
                          [](const auto& Info) { return CaseName(Info.param.Name); });
+
+// Every named copy mode, by the formula it stands for with the brush's colour
+// as the pattern P, on a plain, a scaled, a mirrored and an overlapping copy.
+TEST(CopyRectModes, EachModeCombinesSourceDestinationAndPatternAsItsNameSays) {
+  using TCombine = TPixel (*)(TPixel P, TPixel S, TPixel D);
+  const struct {
+    const char* Name;
+    TCopyMode Mode;
+    TCombine Combine;
+  } Modes[] = {
+      {"Blackness", cmBlackness, [](TPixel, TPixel, TPixel) { return TPixel(0); }},
+      {"DstInvert", cmDstInvert, [](TPixel, TPixel, TPixel D) { return ~D; }},
+      {"MergeCopy", cmMergeCopy, [](TPixel P, TPixel S, TPixel) { return P & S; }},
+      {"MergePaint", cmMergePaint, [](TPixel, TPixel S, TPixel D) { return ~S | D; }},
+      {"NotSrcCopy", cmNotSrcCopy, [](TPixel, TPixel S, TPixel) { return ~S; }},
+      {"NotSrcErase", cmNotSrcErase, [](TPixel, TPixel S, TPixel D) { return ~(S | D); }},
+      {"PatCopy", cmPatCopy, [](TPixel P, TPixel, TPixel) { return P; }},
+      {"PatInvert", cmPatInvert, [](TPixel P, TPixel, TPixel D) { return P ^ D; }},
+      {"PatPaint", cmPatPaint, [](TPixel P, TPixel S, TPixel D) { return P | ~S | D; }},
+      {"SrcAnd", cmSrcAnd, [](TPixel, TPixel S, TPixel D) { return S & D; }},
+      {"SrcCopy", cmSrcCopy, [](TPixel, TPixel S, TPixel) { return S; }},
+      {"SrcErase", cmSrcErase, [](TPixel, TPixel S, TPixel D) { return S & ~D; }},
+      {"SrcInvert", cmSrcInvert, [](TPixel, TPixel S, TPixel D) { return S ^ D; }},
+      {"SrcPaint", cmSrcPaint, [](TPixel, TPixel S, TPixel D) { return S | D; }},
+      {"Whiteness", cmWhiteness, [](TPixel, TPixel, TPixel) { return TPixel(0x00FFFFFF); }},
+  };
+  const TCopyCase Geometries[] = {
+      {"equal sizes", {1, 1, 5, 4}, {2, 1, 6, 4}},
+      {"magnified", {0, 0, 10, 7}, {1, 1, 4, 3}},
+      {"mirrored", {5, 0, 0, 2}, {0, 0, 5, 2}},
+      {"overlapping on one surface", {2, 1, 7, 5}, {1, 1, 6, 5}},
+  };
+  const TColor BrushColor = RGBToColor(0x3C, 0xA5, 0x0F);
+  for (const auto& M : Modes)
+    for (const TCopyCase& G : Geometries) {
+      SCOPED_TRACE(std::string(M.Name) + ", " + G.Name);
+      const bool OneSurface = G.Name == std::string("overlapping on one surface");
+      TTestSurface Source(8, 6), Dest(10, 7);
+      Source.FillPattern();
+      for (std::int32_t Y = 0; Y < 7; ++Y)
+        for (std::int32_t X = 0; X < 10; ++X) Dest.At(X, Y) = TTestSurface::Pattern(X + 3, Y + 9) ^ 0x005A5A5A;
+      TTestSurface& From = OneSurface ? Dest : Source;
+      Dest.Canvas.CopyMode = M.Mode;
+      Dest.Canvas.Brush.Color = BrushColor;
+      const TPixel P = ColorToPixel(BrushColor);
+      TRect Changed;
+      const auto Expected =
+          ExpectedCopy(Dest.Snapshot(), Dest.Pixels(), From.Snapshot(), From.Pixels(), G.Dest, G.Source, Changed,
+                       [&](TPixel S, TPixel D) { return M.Combine(P, S, D); });
+      Dest.Canvas.CopyRect(G.Dest, &From.Canvas, G.Source);
+      EXPECT_EQ(Dest.Snapshot(), Expected);
+      EXPECT_EQ(Dest.Damage, DamageOf(Changed));
+      EXPECT_TRUE(Dest.GuardsIntact());
+    }
+}
 
 // Pins the model's scaling rule: each destination pixel takes the source pixel under its centre.
 TEST(CopyRectScaling, TakesTheSourcePixelUnderEachCentre) {

@@ -285,14 +285,18 @@ void TForm::MouseEvent(const TWindowEvent& E) {
   }
 }
 
+// Tab moves the focus on; the arrows move it on (Right) or back (Left) when
+// neither the focused control nor the form used them.
 void TForm::KeyEvent(const TWindowEvent& E) {
   if (E.Kind == TWindowEvent::TKind::KeyDown) {
     if (E.Key == TKey::Tab) {
-      FocusNext();
+      MoveFocus(1);
       return;
     }
     if (Active && Active->KeyDown(E.Key)) return;
-    DialogKey(E.Key);
+    if (DialogKey(E.Key)) return;
+    if (E.Key == TKey::Right) MoveFocus(1);
+    if (E.Key == TKey::Left) MoveFocus(-1);
     return;
   }
   if (Active) Active->KeyUp(E.Key);
@@ -320,11 +324,15 @@ TControl* TForm::FirstInTabOrder() const {
   return Order.empty() ? nullptr : Order.front();
 }
 
-void TForm::FocusNext() {
+// From the focused control Step places along the tab order, round at either
+// end; with none focused, forward goes to the first and back to the last.
+void TForm::MoveFocus(int Step) {
   const std::vector<TControl*> Order = InTabOrder(FormControls);
   if (Order.empty()) return;
-  auto It = std::find(Order.begin(), Order.end(), Active);
-  SetActiveControl(It == Order.end() || It + 1 == Order.end() ? Order.front() : *(It + 1));
+  const std::ptrdiff_t Count = std::ptrdiff_t(Order.size());
+  const std::ptrdiff_t At = std::find(Order.begin(), Order.end(), Active) - Order.begin();
+  const std::ptrdiff_t From = At == Count ? (Step > 0 ? -1 : 0) : At;
+  SetActiveControl(Order[std::size_t(((From + Step) % Count + Count) % Count)]);
 }
 
 void TForm::SetActiveControl(TControl* Control) {

@@ -115,7 +115,7 @@ class TForm : public TComponent, private TWindowEventSink {
   void MouseEvent(const TWindowEvent& Event);
   void KeyEvent(const TWindowEvent& Event);
   void SetHot(TControl* Control);
-  void FocusNext();
+  void MoveFocus(int Step);
   void CancelMode();
   void InsertControl(TControl& Control);
   void RemoveControl(TControl& Control);

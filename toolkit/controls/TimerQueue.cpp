@@ -24,10 +24,6 @@ void TTimerQueue::Disarm(const TTimer& Timer) {
   std::erase_if(Entries, [&](const TEntry& E) { return E.Timer == &Timer; });
 }
 
-bool TTimerQueue::Armed(const TTimer& Timer) const {
-  return std::any_of(Entries.begin(), Entries.end(), [&](const TEntry& E) { return E.Timer == &Timer; });
-}
-
 std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
   if (Entries.empty()) return std::nullopt;
   return std::min_element(Entries.begin(), Entries.end(),

@@ -19,7 +19,6 @@ class TTimerQueue {
   // Replaces any earlier schedule of Timer; Interval must be positive.
   void Arm(TTimer& Timer, TMonoTime Now, TMonoTime Interval);
   void Disarm(const TTimer& Timer);
-  bool Armed(const TTimer& Timer) const;
   // The earliest deadline of any armed timer; none when no timer is armed.
   std::optional<TMonoTime> NextDeadline() const;
   // Ticks every timer due at Now once, earliest deadline first (ties in arming

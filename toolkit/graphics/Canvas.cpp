@@ -251,11 +251,22 @@ static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixel
   return Begin(A, RA) < End(B, RB) && Begin(B, RB) < End(A, RA);
 }
 
-// StretchBlt with SRCCOPY. Each rectangle covers its normalised columns and rows;
-// a rectangle reversed on an axis where the other is not mirrors the copy on that
-// axis. Sizes that differ scale by nearest neighbour. Destination pixels whose
-// source pixel lies off the source surface, or that lie off this surface, are left
-// alone. Only a plain source copy is implemented, whatever CopyMode holds.
+// The copy mode's raster operation on one pixel: bit 4P + 2S + D of the
+// operation byte is the result where the pattern, source and destination bits
+// are P, S and D.
+static TPixel RasterOperation(std::uint8_t Operation, TPixel P, TPixel S, TPixel D) {
+  TPixel R = 0;
+  for (int I = 0; I < 8; ++I)
+    if ((Operation >> I) & 1) R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
+  return R & 0x00FFFFFF;
+}
+
+// StretchBlt with CopyMode's raster operation. Each rectangle covers its
+// normalised columns and rows; a rectangle reversed on an axis where the other
+// is not mirrors the copy on that axis. Sizes that differ scale by nearest
+// neighbour. Destination pixels whose source pixel lies off the source surface,
+// or that lie off this surface, are left alone; the brush's colour is the
+// pattern of the operations that use one.
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
   if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
       Source.Height() == 0)
@@ -268,7 +279,10 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   const TRect Area{std::int32_t(AX.DestStart + AX.First), std::int32_t(AY.DestStart + AY.First),
                    std::int32_t(AX.DestStart + AX.Last), std::int32_t(AY.DestStart + AY.Last)};
 
-  if (AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
+  const std::uint8_t Operation = std::uint8_t(std::uint32_t(CopyMode) >> 16);
+  const bool PlainCopy = Operation == std::uint8_t(std::uint32_t(cmSrcCopy) >> 16);
+
+  if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
     // Row order as memmove's: a destination after its source in memory is copied from the end.
     TPixel* To = D.Row(Area.Top) + Area.Left;
     const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
@@ -289,8 +303,8 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     return;
   }
 
-  // A scaled or mirrored copy cannot be ordered to survive overlap, so an
-  // overlapping source is read from a copy of it.
+  // A scaled, mirrored or combining copy cannot be ordered to survive overlap,
+  // so an overlapping source is read from a copy of it.
   const TRect SourceArea = S.Clip(AX.SourceStart, AY.SourceStart, AX.SourceStart + AX.SourceSize,
                                   AY.SourceStart + AY.SourceSize);
   TSourcePixels From{S.Row(SourceArea.Top) + SourceArea.Left, S.Stride, SourceArea.Left, SourceArea.Top};
@@ -309,13 +323,17 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     From.Stride = W;
   }
 
+  const TPixel Pattern = ColorToPixel(Brush.Color);
   TNearestStep Y(AY, AY.First);
   for (std::int64_t I = AY.First; I < AY.Last; ++I, Y.Next()) {
     const TPixel* SourceRow = From.Row(AY.SourceCoordinate(Y.J));
     TPixel* DestRow = D.Row(std::int32_t(AY.DestStart + I));
     TNearestStep X(AX, AX.First);
-    for (std::int64_t K = AX.First; K < AX.Last; ++K, X.Next())
-      DestRow[AX.DestStart + K] = SourceRow[AX.SourceCoordinate(X.J) - From.OriginX];
+    for (std::int64_t K = AX.First; K < AX.Last; ++K, X.Next()) {
+      const TPixel S = SourceRow[AX.SourceCoordinate(X.J) - From.OriginX];
+      TPixel& To = DestRow[AX.DestStart + K];
+      To = PlainCopy ? S : RasterOperation(Operation, Pattern, S, To);
+    }
   }
   Target.Damaged(Area);
 }

@@ -41,9 +41,10 @@ class TCanvas {
   void Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
   void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
 
-  // StretchBlt with SRCCOPY from Source on Canvas to Dest here. Equal sizes copy
-  // exactly; destination pixels opposite source pixels outside Canvas's surface
-  // are left alone; nothing happens for a null Canvas or an empty rectangle.
+  // StretchBlt from Source on Canvas to Dest here, combined by CopyMode (a plain
+  // source copy by default). Equal sizes copy exactly; destination pixels
+  // opposite source pixels outside Canvas's surface are left alone; nothing
+  // happens for a null Canvas or an empty rectangle.
   void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
 
   // Fills columns Left..Right-1 and rows Top..Bottom-1 with the brush, no pen.

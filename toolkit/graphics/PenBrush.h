@@ -14,7 +14,9 @@ struct TPen {
   TPenStyle Style = psSolid;
   TColor Color = clBlack;
   std::int32_t Width = 1;
-  TPenMode Mode = pmCopy;
+  // The pen paints in its own colour over whatever was there: the one mode the
+  // canvas draws in.
+  static constexpr TPenMode Mode = pmCopy;
 };
 
 struct TBrush {
@@ -28,5 +30,23 @@ struct TFont {
   TColor Color = clBlack;
 };
 
+// How CopyRect combines each source pixel S with the destination pixel D it
+// lands on and the brush's colour P (the pattern): a raster operation whose
+// bits 16..23 hold the result for each combination of the three values' bits
+// (bit 4P + 2S + D). The named modes are the common ones.
 using TCopyMode = std::int32_t;
-inline constexpr TCopyMode cmSrcCopy = 13369376;  // 0x00CC0020
+inline constexpr TCopyMode cmBlackness = 0x00000042;    // 0
+inline constexpr TCopyMode cmDstInvert = 0x00550009;    // ~D
+inline constexpr TCopyMode cmMergeCopy = 0x00C000CA;    // P & S
+inline constexpr TCopyMode cmMergePaint = 0x00BB0226;   // ~S | D
+inline constexpr TCopyMode cmNotSrcCopy = 0x00330008;   // ~S
+inline constexpr TCopyMode cmNotSrcErase = 0x001100A6;  // ~(S | D)
+inline constexpr TCopyMode cmPatCopy = 0x00F00021;      // P
+inline constexpr TCopyMode cmPatInvert = 0x005A0049;    // P ^ D
+inline constexpr TCopyMode cmPatPaint = 0x00FB0A09;     // P | ~S | D
+inline constexpr TCopyMode cmSrcAnd = 0x008800C6;       // S & D
+inline constexpr TCopyMode cmSrcCopy = 13369376;        // 0x00CC0020: S
+inline constexpr TCopyMode cmSrcErase = 0x00440328;     // S & ~D
+inline constexpr TCopyMode cmSrcInvert = 0x00660046;    // S ^ D
+inline constexpr TCopyMode cmSrcPaint = 0x00EE0086;     // S | D
+inline constexpr TCopyMode cmWhiteness = 0x00FF0062;    // 1

@@ -17,6 +17,8 @@
 // Monotonic time since an arbitrary epoch of the widget set's clock.
 using TMonoTime = std::chrono::nanoseconds;
 
+// The keys the controls tell apart: Space and Return press a button, Escape
+// cancels a dialog, Tab and the arrows Left and Right move the focus.
 enum class TKey { Space, Return, Escape, Tab, Left, Right, Other };
 enum class TMouseButton { Left, Middle, Right };
 

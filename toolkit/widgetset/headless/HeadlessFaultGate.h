@@ -2,8 +2,8 @@
 // The headless widget set's way of refusing the platform's resources: it
 // refuses chosen requests of a resource kind and counts every request per kind.
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 
 enum class TPlatformResource {
@@ -25,8 +25,8 @@ class THeadlessFaultGate final {
   void GrantAll(TPlatformResource Resource);
 
   // Requests and refusals of Resource since this gate was made.
-  std::int64_t Requests(TPlatformResource Resource) const { return Of(Resource).Requests; }
-  std::int64_t Refusals(TPlatformResource Resource) const { return Of(Resource).Refusals; }
+  std::int64_t Requests(TPlatformResource Resource) const;
+  std::int64_t Refusals(TPlatformResource Resource) const;
 
  private:
   struct TKindState {
@@ -35,9 +35,5 @@ class THeadlessFaultGate final {
     bool RefuseEvery = false;
     std::set<std::int64_t> Refused;  // request numbers to refuse
   };
-  static constexpr std::size_t KindCount = 3;  // the kinds of TPlatformResource
-  TKindState& Of(TPlatformResource Resource) { return Kinds.at(std::size_t(Resource)); }
-  const TKindState& Of(TPlatformResource Resource) const { return Kinds.at(std::size_t(Resource)); }
-
-  std::array<TKindState, KindCount> Kinds;
+  std::map<TPlatformResource, TKindState> Kinds;  // a kind's entry is made at its first use
 };
