@@ -20,7 +20,7 @@ int main() {
     std::fprintf(stderr, "%s\n", E.Message().c_str());
     return 1;
   } catch (const std::bad_alloc&) {  // at start-up, or in the loop outside a handler
-    TApplication::ExitOutOfMemory();
+    ExitOutOfMemory();
   }
   return Application->ExitCode();
 }

@@ -1,18 +1,15 @@
 // The message loop, dispatching, the modal loop and the error box's outcome.
 #include "Application.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <string_view>
 
 #include "ErrorBox.h"
-#include "StandardDescriptors.h"
 #include "Timer.h"
+#include "toolkit/base/OutOfMemory.h"
 #include "toolkit/base/ProgramName.h"
+#include "toolkit/base/StandardDescriptors.h"
 
 static TApplication TheApplication;
 TApplication* const Application = &TheApplication;
@@ -162,13 +159,4 @@ TModalResult TApplication::RunModal(TForm& Form) {
   Form.Show();
   while (Form.ModalResult() == mrNone && !IsTerminated) Step(NextDeadline());
   return Form.ModalResult();
-}
-
-void TApplication::ExitOutOfMemory() {
-  const std::string_view Name = ProgramName();
-  static constexpr std::string_view Text = ": out of memory\n";
-  iovec Line[] = {{const_cast<char*>(Name.data()), Name.size()}, {const_cast<char*>(Text.data()), Text.size()}};
-  std::fflush(stdout);
-  [[maybe_unused]] const ssize_t Written = writev(STDERR_FILENO, Line, 2);  // one write: one whole line
-  _exit(1);  // no destructors: they would run amid the half-done work that ran out
 }

@@ -12,7 +12,7 @@
 //       std::fprintf(stderr, "%s\n", E.Message().c_str());
 //       return 1;
 //     } catch (const std::bad_alloc&) {  // at start-up or in the loop outside a handler
-//       TApplication::ExitOutOfMemory();
+//       ExitOutOfMemory();
 //     }
 //     return Application->ExitCode();
 //   }
@@ -31,15 +31,16 @@
 #include "LayoutResource.h"
 #include "TimerQueue.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/base/OutOfMemory.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
 class TErrorBox;
 
 class TApplication : public TComponent {
  public:
-  // Made before main runs; first of all it opens /dev/null on any of
-  // descriptors 0-2 that the program was started without, so that no file or
-  // connection opened later takes their place.
+  // Made before main runs; first of all it opens the standard input, output
+  // and error the program was started without (StandardDescriptors.h), so that
+  // no file or connection opened later takes their place.
   TApplication();
   ~TApplication() override;
 
@@ -110,10 +111,6 @@ class TApplication : public TComponent {
   // (one is up already, or the loop has ended) E goes to stderr instead, and an
   // EOutOfMemory ends the process as ExitOutOfMemory does.
   void ShowException(const Exception& E);
-  // Memory ran out where no error box can report it: writes "<Title>: out of
-  // memory" as one line on stderr, allocating nothing, and ends the process at
-  // once with exit code 1.
-  [[noreturn]] static void ExitOutOfMemory();
   // Runs Form's modal loop until it has a modal result; no timer ticks meanwhile.
   TModalResult RunModal(TForm& Form);
   // Called when the error box is up, before its loop runs: a test can read it
