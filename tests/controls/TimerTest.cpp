@@ -154,3 +154,53 @@ TEST(TimerQueue, DeadlinesNearTheEndOfTheClockSaturate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A widget set whose platform, when asked, keeps the loop in a loop of its own
+// inside WaitEvents for Hold of its clock (as some systems do while the user
+// drags a window), running the application's due timers from there.
+class THoldingWidgetSet final : public TWidgetSet {
+ public:
+  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) override {
+    return Inner.CreateWindow(Params, Sink);
+  }
+  TFontSource* Fonts() override { return Inner.Fonts(); }
+  TMonoTime Now() override { return Inner.Now(); }
+  void WaitEvents(std::optional<TMonoTime> Deadline) override {
+    if (Hold == TMonoTime::zero()) return Inner.WaitEvents(Deadline);
+    const TMonoTime End = Inner.Now() + Hold;
+    Hold = TMonoTime::zero();
+    for (std::optional<TMonoTime> Next; (Next = TimerRunner()->NextDeadline()) && *Next <= End;) {
+      Inner.AdvanceClockTo(*Next);
+      TimerRunner()->RunDueTimers();
+    }
+    Inner.AdvanceClockTo(End);
+  }
+
+  THeadlessWidgetSet Inner;
+  TMonoTime Hold{};
+};
+
+TEST(TimerRunner, TimersKeepTheirDeadlinesWhileThePlatformHoldsTheLoop) {
+  auto Owned = std::make_unique<THoldingWidgetSet>();
+  THoldingWidgetSet& Set = *Owned;
+  Application->Initialize(std::move(Owned));
+  EXPECT_EQ(Set.TimerRunner(), Application);
+  TTestForm* Form = nullptr;
+  Application->CreateForm(Form);
+  Application->ShowMainForm();
+  Probe = {};
+  Form->Timer1->SetInterval(30);
+  Form->Timer1->SetEnabled(true);  // armed at 0
+  Set.Hold = 100ms;
+  Application->Step(Application->NextDeadline());  // one WaitEvents, held by the platform for 100 ms
+  EXPECT_EQ(Probe.TickTimes, Times({30, 60, 90}));
+  EXPECT_EQ(Set.Now(), 100ms);
+  Application->Step(Application->NextDeadline());  // back in the loop: the next deadline, once
+  EXPECT_EQ(Probe.TickTimes, Times({30, 60, 90, 120}));
+  Application->Finalize();
+  Probe = {};
+}
+
+}  // namespace

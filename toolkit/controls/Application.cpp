@@ -23,6 +23,7 @@ void TApplication::Initialize(std::unique_ptr<TWidgetSet> WidgetSet) {
   Finalize();
   Set = std::move(WidgetSet);
   SetGraphicsPlatform(Set.get());
+  Set->SetTimerRunner(this);
   IsTerminated = false;
   Exit = 0;
 }

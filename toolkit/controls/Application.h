@@ -36,7 +36,7 @@
 
 class TErrorBox;
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TTimerRunner {
  public:
   // Made before main runs; first of all it opens the standard input, output
   // and error the program was started without (StandardDescriptors.h), so that
@@ -77,7 +77,10 @@ class TApplication : public TComponent {
   // One turn that does not wait.
   void ProcessMessages();
   // The deadline Run waits for: the next timer's, none while a modal form runs.
-  std::optional<TMonoTime> NextDeadline() const;
+  std::optional<TMonoTime> NextDeadline() const override;
+  // Runs the due timers; the loop does so each turn, and a widget set in a
+  // loop of its platform's may call it in between (WidgetSet.h).
+  void RunDueTimers() override;
 
   // Ends the loop after the current dispatch.
   void Terminate() { IsTerminated = true; }
@@ -127,7 +130,6 @@ class TApplication : public TComponent {
   void RemoveForm(TForm& Form);
   void PresentAll();
   void EndDispatch();
-  void RunDueTimers();
   // Reads Layout into Form; a form class without a layout is a start-up error.
   void LoadForm(TForm& Form, const TLayoutResource* Layout);
 

@@ -1,7 +1,40 @@
 #pragma once
-// The narrow interface between the controls and a window system. The controls
-// own all pixels (a framebuffer per window); a widget set only shows them and
-// reports input. Chosen at run time: X11 for the program, headless for tests.
+// The narrow interface between the controls and a window system: the contract
+// every widget set keeps, and what a new one implements. The controls own all
+// pixels (a framebuffer per window); a widget set only shows them, reports
+// input and keeps time. The program runs on the native widget set of its build
+// (NativeWidgetSet.h); the tests and tools on the headless one.
+//
+// Threads: everything here runs on the one GUI thread.
+//
+// Sizes, one rule for every widget set: a window's client area is asked for
+// with 0 to MaxClientSide pixels a side, and CreateWindow refuses any other
+// size with std::invalid_argument. The framebuffer covers the client area cut
+// to the widget set's screen (the most that can be shown at once) and grown to
+// the platform's smallest window: on X11 the server's screen and 1 x 1, headless
+// a screen of 8192 x 8192 and 0 x 0. Beyond the framebuffer a window shows its
+// Color. Every Resize event carries the framebuffer's new size.
+//
+// Placement: Left and Top (and CenterOnOwner) are a hint. A window manager
+// may place the window elsewhere, and a platform without one puts it there.
+//
+// The framebuffer and Present: the controls write the framebuffer whenever
+// they run (while an event is delivered, in a timer's tick, between turns of
+// the loop), and it stays in place until the next Resize is delivered or the
+// window goes. Present(Area) shows Area's pixels as they are then or as later
+// writes left them: a widget set that lets its platform read the pixels where
+// they lie may show a later state, never an earlier one, and the last Present
+// of an area shows that area's last pixels. Before it moves or frees a
+// framebuffer, a widget set waits until its platform has read it, and one
+// whose platform reads while the controls write makes them wait before each
+// event it delivers and before WaitEvents returns (X11 with shared memory),
+// so that what the controls draw is never shown half-done.
+//
+// Time: Now() is monotonic. WaitEvents returns once it has delivered events,
+// or at Deadline; never before Deadline without one. A widget set whose
+// platform runs a loop of its own, out of WaitEvents' reach (a window being
+// moved or sized on some systems), runs the due timers from inside it through
+// its TimerRunner, so that they keep their deadlines.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +49,10 @@
 
 // Monotonic time since an arbitrary epoch of the widget set's clock.
 using TMonoTime = std::chrono::nanoseconds;
+
+// The largest side of a client area any widget set accepts (the X protocol's
+// limit, and more than any screen holds).
+inline constexpr std::int32_t MaxClientSide = 32767;
 
 // The keys the controls tell apart: Space and Return press a button, Escape
 // cancels a dialog, Tab and the arrows Left and Right move the focus.
@@ -60,7 +97,7 @@ struct TIconImage {
 class TNativeWindow;
 
 struct TWindowParams {
-  std::int32_t Left = 0, Top = 0;  // outer frame's top-left corner on the screen
+  std::int32_t Left = 0, Top = 0;  // outer frame's top-left corner on the screen: a hint
   std::int32_t ClientWidth = 0, ClientHeight = 0;
   std::string Caption;
   TColor Color = clBtnFace;        // background shown before our pixels arrive
@@ -73,17 +110,35 @@ struct TWindowParams {
 class TNativeWindow {
  public:
   virtual ~TNativeWindow() = default;
-  // The client area's pixels; valid until the next Resize event is delivered.
+  // The client area's pixels (see Sizes above); valid until the next Resize
+  // event is delivered. A new framebuffer is filled with the window's Color; on
+  // a resize the pixels that still fit are kept and the rest are filled with a
+  // colour of the widget set's (the window's Color, or one no control uses).
   virtual const TPixelSurface& Framebuffer() = 0;
+  // Maps the window; the platform then reports it by an Expose of what it lost.
   virtual void Show() = 0;
-  // Shows the framebuffer's pixels in Area (clipped to the client area).
+  // Shows the framebuffer's pixels in Area, clipped to the framebuffer; an
+  // empty area shows nothing. See The framebuffer and Present above.
   virtual void Present(const TRect& Area) = 0;
+};
+
+// The application's timers as a widget set may run them itself (see Time).
+class TTimerRunner {
+ public:
+  virtual ~TTimerRunner() = default;
+  // The deadline of the next due timer; none when no timer is armed or while a
+  // modal form runs (its loop ticks no timers).
+  virtual std::optional<TMonoTime> NextDeadline() const = 0;
+  // Runs every timer due at the widget set's Now() once, and presents what
+  // they drew; nothing when none is due.
+  virtual void RunDueTimers() = 0;
 };
 
 // The application installs its widget set as the graphics layer's platform,
 // so the widget set also decides whether an off-screen image may draw.
 class TWidgetSet : public TGraphicsPlatform {
  public:
+  // Throws std::invalid_argument for a size outside the rule (see Sizes).
   virtual std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
                                                       TWindowEventSink& Sink) = 0;
   // The platform's scarce resources, each granted by default; false refuses
@@ -95,5 +150,13 @@ class TWidgetSet : public TGraphicsPlatform {
   virtual TMonoTime Now() = 0;
   // Delivers pending events to their windows' sinks; if there are none, sleeps
   // until one arrives or Deadline passes (no deadline: until an event arrives).
+  // A sink may run a nested loop that calls WaitEvents again.
   virtual void WaitEvents(std::optional<TMonoTime> Deadline) = 0;
+
+  // The application installs itself here; null until then.
+  void SetTimerRunner(TTimerRunner* Runner) { InstalledRunner = Runner; }
+  TTimerRunner* TimerRunner() const { return InstalledRunner; }
+
+ private:
+  TTimerRunner* InstalledRunner = nullptr;
 };

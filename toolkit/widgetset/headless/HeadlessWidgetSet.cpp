@@ -8,8 +8,7 @@
 #include "toolkit/fontconfig/FontconfigSource.h"
 
 static void CheckSize(std::int32_t Width, std::int32_t Height) {
-  if (Width < 0 || Height < 0 ||
-      std::int64_t(Width) * Height > THeadlessWidgetSet::MaxPixels)
+  if (Width < 0 || Height < 0 || Width > MaxClientSide || Height > MaxClientSide)
     throw std::invalid_argument("headless window: bad client size " + std::to_string(Width) +
                                 " x " + std::to_string(Height));
 }
@@ -66,9 +65,13 @@ void THeadlessWidgetSet::Deliver(std::uint64_t WindowId, const TWindowEvent& Eve
                                [&](const THeadlessWindow* W) { return W->Id == WindowId; });
   if (It == LiveWindows.end()) return;
   THeadlessWindow& W = **It;
-  if (Event.Kind == TWindowEvent::TKind::Resize) W.Reallocate(Event.Width, Event.Height);
   if (Event.Kind == TWindowEvent::TKind::Expose) W.LoseScreen(Event.Area);
-  W.Sink.WindowEvent(Event);
+  if (Event.Kind != TWindowEvent::TKind::Resize) return W.Sink.WindowEvent(Event);
+  W.Reallocate(Event.Width, Event.Height);
+  TWindowEvent Resized = Event;
+  Resized.Width = W.ClientWidth();
+  Resized.Height = W.ClientHeight();
+  W.Sink.WindowEvent(Resized);
 }
 
 void THeadlessWidgetSet::Post(const TNativeWindow& Window, const TWindowEvent& Event) {

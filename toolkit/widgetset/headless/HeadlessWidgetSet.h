@@ -46,8 +46,9 @@ class THeadlessWidgetSet final : public TWidgetSet {
   THeadlessWindow& Window(const TNativeWindow& Window) const;
 
   // Queues an event for Window as it is; delivered in order by WaitEvents. A
-  // Resize reallocates the framebuffer when it is delivered, keeping the pixels
-  // that still fit; an Expose makes the screen lose Area when it is delivered.
+  // Resize reallocates the framebuffer when it is delivered, cut to the
+  // screen and keeping the pixels that still fit, and is delivered with the
+  // framebuffer's size; an Expose makes the screen lose Area when it is delivered.
   // The helpers below queue what a real widget set makes of the devices.
   void Post(const TNativeWindow& Window, const TWindowEvent& Event);
   void MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
@@ -67,7 +68,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
   void FocusOut(const TNativeWindow& W);
   void CloseRequest(const TNativeWindow& W);
   void Expose(const TNativeWindow& W, const TRect& Area);
-  // Throws std::invalid_argument for a negative or too large size.
+  // Throws std::invalid_argument for a size outside the rule (WidgetSet.h).
   void Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
   bool HasPendingEvents() const { return !Queue.empty(); }
 
@@ -78,8 +79,8 @@ class THeadlessWidgetSet final : public TWidgetSet {
 
   THeadlessFaultGate& Faults() { return Gate; }
 
-  // Largest client area, in pixels, a window may have.
-  static constexpr std::int64_t MaxPixels = std::int64_t(1) << 26;
+  // The screen a window's framebuffer is cut to: 2^26 pixels at most.
+  static constexpr std::int32_t ScreenWidth = 8192, ScreenHeight = 8192;
 
  private:
   friend class THeadlessWindow;

@@ -26,6 +26,8 @@ static TPixelSurface Resized(std::vector<TPixel>& Memory, const TPixelSurface& O
 }
 
 void THeadlessWindow::Reallocate(std::int32_t Width, std::int32_t Height) {
+  Width = std::min(Width, THeadlessWidgetSet::ScreenWidth);
+  Height = std::min(Height, THeadlessWidgetSet::ScreenHeight);
   Frame = Resized(FrameMemory, Frame, Width, Height);
   ScreenView = Resized(ScreenMemory, ScreenView, Width, Height);
 }

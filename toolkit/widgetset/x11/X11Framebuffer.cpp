@@ -26,6 +26,7 @@ TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_
     ChannelBits[1][V] = C.VisualPixel(TPixel(V) << 8);
     ChannelBits[2][V] = C.VisualPixel(TPixel(V));
   }
+  C.FitToScreen(Width, Height);
   Cur = Allocate(Width, Height);
   for (std::int32_t Y = 0; Y < Cur.Pixels.Height; ++Y)
     std::fill_n(Cur.Pixels.Row(Y), Cur.Pixels.Width, Fill);

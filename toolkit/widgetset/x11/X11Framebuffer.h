@@ -19,7 +19,8 @@
 
 class TX11Framebuffer {
  public:
-  // A Width x Height framebuffer (at least 1 x 1) filled with Fill.
+  // A framebuffer for a Width x Height client area, cut to the screen and at
+  // least 1 x 1 (the sizes rule of WidgetSet.h), filled with Fill.
   TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_t Height, TPixel Fill);
   ~TX11Framebuffer();
   TX11Framebuffer(const TX11Framebuffer&) = delete;

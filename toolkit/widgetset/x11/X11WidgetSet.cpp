@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "X11Errors.h"
@@ -129,6 +130,10 @@ class TX11WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
+    if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
+        Params.ClientHeight > MaxClientSide)
+      throw std::invalid_argument("X11 window: bad client size " + std::to_string(Params.ClientWidth) + " x " +
+                                  std::to_string(Params.ClientHeight));
     TX11StartupWatch::TStretch Waiting(Ctx->Startup.get());  // the framebuffer's attach, the window's requests
     return std::make_unique<TX11Window>(Ctx, Params, Sink);
   }
