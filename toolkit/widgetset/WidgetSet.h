@@ -115,7 +115,8 @@ class TNativeWindow {
   // a resize the pixels that still fit are kept and the rest are filled with a
   // colour of the widget set's (the window's Color, or one no control uses).
   virtual const TPixelSurface& Framebuffer() = 0;
-  // Maps the window; the platform then reports it by an Expose of what it lost.
+  // Makes the window visible; the controls present the whole framebuffer at
+  // once, and a platform may report Expose events besides.
   virtual void Show() = 0;
   // Shows the framebuffer's pixels in Area, clipped to the framebuffer; an
   // empty area shows nothing. See The framebuffer and Present above.

@@ -1,0 +1,230 @@
+// One suite of the widget-set contract (toolkit/widgetset/WidgetSet.h) for
+// every widget set: each is driven through a harness of its own that starts
+// its platform, reads back what a window shows, and acts as the user and the
+// window system would. A new widget set joins with one entry in TWidgetSets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "HeadlessHarness.h"
+#ifdef SKY_CONFORMANCE_X11
+#include "X11Harness.h"
+#endif
+#include "toolkit/controls/Timer.h"
+#include "toolkit/controls/TimerQueue.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TKind = TWindowEvent::TKind;
+
+struct TRecorder : TWindowEventSink {
+  std::vector<TWindowEvent> Events;
+  void WindowEvent(const TWindowEvent& E) override { Events.push_back(E); }
+  int Count(TKind K) const {
+    int N = 0;
+    for (const TWindowEvent& E : Events) N += E.Kind == K;
+    return N;
+  }
+  std::vector<TWindowEvent> Of(std::initializer_list<TKind> Kinds) const {
+    std::vector<TWindowEvent> Out;
+    for (const TWindowEvent& E : Events)
+      for (TKind K : Kinds)
+        if (E.Kind == K) Out.push_back(E);
+    return Out;
+  }
+};
+
+// Distinct in every channel from its neighbours, and never the windows' colour.
+TPixel Pattern(std::int32_t X, std::int32_t Y, std::uint32_t Seed) {
+  return ((std::uint32_t(X) * 3 + std::uint32_t(Y) + Seed) & 0x7F) << 16 | ((std::uint32_t(Y) * 5 + Seed) & 0x7F) << 8 |
+         ((std::uint32_t(X) ^ std::uint32_t(Y) * 7) & 0x7F);
+}
+
+void Fill(const TPixelSurface& S, std::uint32_t Seed) {
+  for (std::int32_t Y = 0; Y < S.Height; ++Y)
+    for (std::int32_t X = 0; X < S.Width; ++X) S.Row(Y)[X] = Pattern(X, Y, Seed);
+}
+
+template <class THarness>
+class TWidgetSetContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Why;
+    if (!Harness.Start(Why)) GTEST_SKIP() << Why;
+    Set = Harness.Create();
+  }
+  void TearDown() override {
+    Windows.clear();
+    Set.reset();
+  }
+
+  TWindowParams Params(std::int32_t Width, std::int32_t Height) {
+    TWindowParams P;
+    P.Left = 40;
+    P.Top = 30;
+    P.ClientWidth = Width;
+    P.ClientHeight = Height;
+    P.Caption = "Conformance";
+    P.Color = RGBToColor(0xF0, 0xE0, 0xD0);
+    return P;
+  }
+  // Made, shown with its whole framebuffer presented, as a form does.
+  TNativeWindow& OpenShown(std::int32_t Width, std::int32_t Height, std::uint32_t Seed = 1) {
+    Windows.push_back(Set->CreateWindow(Params(Width, Height), Sink));
+    TNativeWindow& W = *Windows.back();
+    Fill(W.Framebuffer(), Seed);
+    W.Show();
+    W.Present({0, 0, Width, Height});
+    EXPECT_TRUE(Shows(W, {0, 0, Width, Height}, Seed)) << "the first present never showed";
+    return W;
+  }
+  // Pumps until the window shows Pattern(Seed) over Area.
+  bool Shows(TNativeWindow& W, const TRect& Area, std::uint32_t Seed) {
+    return Harness.PumpUntil(*Set, [&] {
+      for (std::int32_t Y = Area.Top; Y < Area.Bottom; Y += 7)
+        for (std::int32_t X = Area.Left; X < Area.Right; X += 5)
+          if (Harness.Shown(W, X, Y) != Pattern(X, Y, Seed)) return false;
+      return Harness.Shown(W, Area.Right - 1, Area.Bottom - 1) == Pattern(Area.Right - 1, Area.Bottom - 1, Seed);
+    });
+  }
+
+  THarness Harness;
+  std::unique_ptr<TWidgetSet> Set;
+  TRecorder Sink;
+  std::vector<std::unique_ptr<TNativeWindow>> Windows;
+};
+
+using TWidgetSets = ::testing::Types<THeadlessHarness
+#ifdef SKY_CONFORMANCE_X11
+                                     , TX11Harness
+#endif
+                                     >;
+struct TSetNames {
+  template <class T>
+  static std::string GetName(int) { return T::Name; }
+};
+TYPED_TEST_SUITE(TWidgetSetContract, TWidgetSets, TSetNames);
+
+TYPED_TEST(TWidgetSetContract, AWindowHasTheAskedSizeAndSizesOutsideTheRuleAreRefused) {
+  auto W = this->Set->CreateWindow(this->Params(120, 80), this->Sink);
+  EXPECT_EQ(W->Framebuffer().Width, 120);
+  EXPECT_EQ(W->Framebuffer().Height, 80);
+  EXPECT_GE(W->Framebuffer().Stride, 120);
+  for (const auto& [Width, Height] : {std::pair{-1, 10}, std::pair{10, -1}, std::pair{MaxClientSide + 1, 10},
+                                      std::pair{10, MaxClientSide + 1}})
+    EXPECT_THROW(this->Set->CreateWindow(this->Params(Width, Height), this->Sink), std::invalid_argument)
+        << Width << " x " << Height;
+}
+
+TYPED_TEST(TWidgetSetContract, PresentShowsExactlyTheFramebuffersPixelsInTheArea) {
+  TNativeWindow& W = this->OpenShown(120, 80, 1);
+  Fill(W.Framebuffer(), 2);
+  W.Present({30, 20, 70, 50});
+  EXPECT_TRUE(this->Shows(W, {30, 20, 70, 50}, 2));
+  for (const auto& [X, Y] : {std::pair{29, 20}, std::pair{70, 49}, std::pair{30, 19}, std::pair{69, 50}})
+    EXPECT_EQ(this->Harness.Shown(W, X, Y), Pattern(X, Y, 1)) << "outside the area at " << X << ", " << Y;
+  W.Present({});  // nothing
+  W.Present({-50, -50, 500, 500});  // clipped to the framebuffer
+  EXPECT_TRUE(this->Shows(W, {0, 0, 120, 80}, 2));
+}
+
+TYPED_TEST(TWidgetSetContract, AResizeKeepsThePixelsThatFitAndFillsTheRest) {
+  TNativeWindow& W = this->OpenShown(120, 80, 3);
+  this->Harness.Resize(W, 160, 100);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::Resize) > 0; }));
+  const TWindowEvent R = this->Sink.Of({TKind::Resize}).back();
+  EXPECT_EQ(std::make_pair(R.Width, R.Height), std::make_pair(160, 100));
+  const TPixelSurface& S = W.Framebuffer();
+  ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(160, 100));
+  for (std::int32_t Y = 0; Y < 100; ++Y)
+    for (std::int32_t X = 0; X < 160; ++X) {
+      const bool Kept = X < 120 && Y < 80;
+      ASSERT_EQ(S.Row(Y)[X], Kept ? Pattern(X, Y, 3) : S.Row(99)[159]) << X << ", " << Y;
+    }
+  this->Harness.Resize(W, 60, 40);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return W.Framebuffer().Width == 60; }));
+  for (std::int32_t Y = 0; Y < 40; ++Y)
+    for (std::int32_t X = 0; X < 60; ++X) ASSERT_EQ(W.Framebuffer().Row(Y)[X], Pattern(X, Y, 3)) << X << ", " << Y;
+}
+
+TYPED_TEST(TWidgetSetContract, AnAreaThePlatformLosesIsReportedAsAnExpose) {
+  TNativeWindow& W = this->OpenShown(120, 80);
+  this->Sink.Events.clear();
+  const TRect Lost{10, 15, 50, 45};
+  this->Harness.LoseArea(W, Lost);
+  TRect Reported;
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] {
+    for (const TWindowEvent& E : this->Sink.Of({TKind::Expose})) Reported = UnionRect(Reported, E.Area);
+    return IntersectRect(Reported, Lost) == Lost;
+  })) << "the reported areas do not cover the lost one";
+}
+
+TYPED_TEST(TWidgetSetContract, InputArrivesTranslatedInClientCoordinates) {
+  TNativeWindow& W = this->OpenShown(120, 80);
+  this->Harness.Click(W, 40, 30);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::MouseUp) == 1; }));
+  const std::vector<TWindowEvent> Buttons = this->Sink.Of({TKind::MouseDown, TKind::MouseUp});
+  ASSERT_EQ(Buttons.size(), 2u);
+  for (const TWindowEvent& E : Buttons) {
+    EXPECT_EQ(E.Button, TMouseButton::Left);
+    EXPECT_EQ(std::make_pair(E.X, E.Y), std::make_pair(40, 30));
+  }
+  EXPECT_EQ(Buttons[0].Kind, TKind::MouseDown);
+  this->Harness.Key(W, TKey::Return);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::KeyUp) == 1; }));
+  const std::vector<TWindowEvent> Keys = this->Sink.Of({TKind::KeyDown, TKind::KeyUp});
+  ASSERT_EQ(Keys.size(), 2u);
+  EXPECT_EQ(Keys[0].Kind, TKind::KeyDown);
+  EXPECT_EQ(Keys[0].Key, TKey::Return);
+  EXPECT_EQ(Keys[1].Key, TKey::Return);
+}
+
+TYPED_TEST(TWidgetSetContract, AskingToCloseTheWindowReachesItsSinkAsACloseRequest) {
+  TNativeWindow& W = this->OpenShown(120, 80);
+  this->Harness.AskToClose(W);
+  EXPECT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::CloseRequest) == 1; }));
+}
+
+// The application's timer schedule on this widget set's clock: every tick at
+// or after its deadline, the deadlines on the grid of the interval from the
+// arming time (no drift), and after the platform held the program up for
+// several intervals one tick, not one per missed deadline (no burst).
+TYPED_TEST(TWidgetSetContract, WaitingForDeadlinesKeepsTheTimersGridWithoutDriftOrBurst) {
+  TTimerQueue Queue;
+  TTimer Timer;
+  const TMonoTime Start = this->Set->Now(), Interval = 20ms;
+  Queue.Arm(Timer, Start, Interval);
+  std::vector<std::int64_t> Slots;  // of each tick: the deadline it was due at, in intervals from Start
+  while (Slots.size() < 8) {
+    const TMonoTime Deadline = *Queue.NextDeadline();
+    ASSERT_EQ((Deadline - Start) % Interval, TMonoTime::zero()) << "a deadline off the grid";
+    this->Set->WaitEvents(Deadline);
+    const TMonoTime Now = this->Set->Now();
+    Queue.RunDue(Now, [&](TTimer&) {
+      ASSERT_GE(Now, Deadline) << "a tick before its deadline";
+      Slots.push_back((Deadline - Start) / Interval);
+      if (Slots.size() == 3) this->Harness.Stall(5 * Interval);  // the platform holds the program up
+    }, [] { return true; });
+  }
+  for (std::size_t I = 1; I < Slots.size(); ++I) EXPECT_GT(Slots[I], Slots[I - 1]) << "two ticks for one deadline";
+  // The deadline already due when the hold began ticks once; the ones missed
+  // during the hold are skipped.
+  EXPECT_EQ(Slots[3], Slots[2] + 1);
+  EXPECT_GE(Slots[4] - Slots[2], 5) << "the held-up deadlines were not skipped";
+}
+
+// The widget set's refusal of a scarce resource reaches whoever asked.
+TYPED_TEST(TWidgetSetContract, ARefusalIsReportedToWhoAsked) {
+  TNativeWindow& W = this->OpenShown(40, 30);
+  EXPECT_TRUE(this->Set->GrantWindowContext(W));
+  if (!this->Harness.RefuseNextWindowContext()) GTEST_SKIP() << TypeParam::Name << " never refuses";
+  EXPECT_FALSE(this->Set->GrantWindowContext(W));
+  EXPECT_TRUE(this->Set->GrantWindowContext(W));
+}
+
+}  // namespace

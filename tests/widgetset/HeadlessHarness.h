@@ -1,0 +1,55 @@
+#pragma once
+// The conformance suite's hold on the headless widget set: its own injection
+// and screen image stand in for the user and the display.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/widgetset/headless/HeadlessWidgetSet.h"
+
+class THeadlessHarness {
+ public:
+  static constexpr const char* Name = "headless";
+
+  bool Start(std::string&) { return true; }
+  std::unique_ptr<TWidgetSet> Create() {
+    auto Created = std::make_unique<THeadlessWidgetSet>();
+    Set = Created.get();
+    return Created;
+  }
+  // Turns of the loop, 10 ms of the virtual clock each, until Done holds; false after 5 s.
+  bool PumpUntil(TWidgetSet& S, const std::function<bool()>& Done) {
+    const TMonoTime End = S.Now() + std::chrono::seconds(5);
+    while (!Done()) {
+      if (S.Now() >= End) return false;
+      S.WaitEvents(S.Now() + std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  // Time passing in the platform while the program does not wait for it.
+  void Stall(TMonoTime Duration) { Set->AdvanceClock(Duration); }
+
+  TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) { return ColorToPixel(Set->Window(W).Pixel(X, Y)); }
+  void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->Resize(W, Width, Height); }
+  void LoseArea(TNativeWindow& W, const TRect& Area) { Set->Expose(W, Area); }
+  void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+    Set->MouseMove(W, X, Y);
+    Set->MouseDown(W, X, Y);
+    Set->MouseUp(W, X, Y);
+  }
+  void Key(TNativeWindow& W, TKey Key) {
+    Set->KeyDown(W, Key);
+    Set->KeyUp(W, Key);
+  }
+  void AskToClose(TNativeWindow& W) { Set->CloseRequest(W); }
+  // Plans a refusal of the next window drawing context; false where the widget set never refuses.
+  bool RefuseNextWindowContext() {
+    Set->Faults().RefuseNth(TPlatformResource::WindowContext, 1);
+    return true;
+  }
+
+ private:
+  THeadlessWidgetSet* Set = nullptr;
+};

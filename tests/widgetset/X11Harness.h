@@ -1,0 +1,43 @@
+#pragma once
+// The conformance suite's hold on the X11 widget set: a private Xvfb, a second
+// connection that reads what the server shows and acts as another client, and
+// xdotool for real input. Free of Xlib.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "harness/XvfbServer.h"
+#include "toolkit/widgetset/WidgetSet.h"
+
+struct _XDisplay;
+
+class TX11Harness {
+ public:
+  static constexpr const char* Name = "x11";
+
+  TX11Harness() = default;
+  ~TX11Harness();
+  TX11Harness(const TX11Harness&) = delete;
+  TX11Harness& operator=(const TX11Harness&) = delete;
+
+  // Starts the server; false with Why when the machine lacks what it needs.
+  bool Start(std::string& Why);
+  std::unique_ptr<TWidgetSet> Create();
+  // Turns of the loop until Done holds; false after 5 s.
+  bool PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done);
+  void Stall(TMonoTime Duration);
+
+  TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height);
+  void LoseArea(TNativeWindow& W, const TRect& Area);
+  void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void Key(TNativeWindow& W, TKey Key);
+  void AskToClose(TNativeWindow& W);
+  bool RefuseNextWindowContext() { return false; }  // an X server has no scarce drawing contexts
+
+ private:
+  TXvfbServer Server;
+  _XDisplay* Probe = nullptr;
+};
