@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t ScreenDpi = 96;
-
 FT_Library Library() {
   static FT_Library Lib = [] {
     FT_Library L = nullptr;
@@ -104,7 +102,7 @@ FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
   FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
   if (!Pattern) return nullptr;
   FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
-  FcPatternAddDouble(Pattern, FC_DPI, ScreenDpi);
+  FcPatternAddDouble(Pattern, FC_DPI, FontScreenDpi);
   FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
   FcDefaultSubstitute(Pattern);
   FcResult Result = FcResultNoMatch;
@@ -127,11 +125,6 @@ FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
 }
 
 }  // namespace
-
-std::int32_t FontPixelSize(std::int32_t Points) {
-  Points = std::clamp<std::int32_t>(Points, 1, 1000);
-  return (Points * ScreenDpi + 36) / 72;
-}
 
 TFontFace* FindFontFace(const TFont& Font) {
   static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
