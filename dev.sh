@@ -2,7 +2,10 @@
 # Sets up a Debian 12 machine for sky, builds it, and runs the program or the tests.
 #   ./dev.sh run    install what is missing, build, run the program
 #   ./dev.sh test   install what is missing, build, run every test (also under sanitizers),
-#                   the short soak runs and 60 s of fuzzing
+#                   the short soak runs and 60 s of fuzzing, then the Windows build's tests
+#                   under the compatibility layer
+#   ./dev.sh windows  install what is missing and cross-build for 64-bit Windows:
+#                   build-windows/shell/sky.exe, which needs no other file
 #   ./dev.sh bench  install what is missing, build for speed, and print every figure: the
 #                   raster benchmarks, the real program measured on Xvfb, the full soak runs
 set -euo pipefail
@@ -10,10 +13,14 @@ cd "$(dirname "$0")"
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # The Windows build: the cross compiler, GoogleTest's sources to build with it, the
+  # compatibility layer its programs are tested under, and a reader of their resources.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
+  wine wine64 icoutils
 )
 
 install_missing() {
@@ -38,6 +45,11 @@ build() {  # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -Wno-dev "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+# The Windows build, in build-windows (the tests included).
+build_windows() {
+  build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSKY_BENCH=OFF
 }
 
 case "${1:-}" in
@@ -74,6 +86,16 @@ case "${1:-}" in
     fi
     grep -E '^(Done|stat::)' out/fuzz/log
     echo "fuzzing: 60 s, no finding"
+    # The Windows build's tests under the compatibility layer, in a prefix of the
+    # build folder's own, made before the tests start.
+    build_windows
+    build-windows/wine-run cmd /c exit
+    (cd build-windows && ctest --output-on-failure -j "$jobs")
+    ;;
+  windows)
+    install_missing
+    build_windows
+    echo "built the Windows programs in build-windows (64-bit, static runtime: they need only system DLLs)"
     ;;
   bench)
     packages+=("${bench_packages[@]}")
@@ -93,7 +115,7 @@ case "${1:-}" in
     SKY_SOAK_SECONDS=60 build-bench/tests/soak/test_soak_x11
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|windows" >&2
     exit 2
     ;;
 esac

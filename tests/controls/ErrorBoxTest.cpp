@@ -54,10 +54,15 @@ TEST_F(TErrorBoxTest, TheBoxNamesTheProgramAndShowsTheMessage) {
 // The name the program was started by, read apart from the toolkit: the first
 // word of its command line without directory and extension.
 std::string StartedAs() {
+#ifdef _WIN32
+  std::string Name = __argv[0];
+  Name.erase(0, Name.find_last_of("/\\") + 1);
+#else
   std::ifstream CommandLine("/proc/self/cmdline");
   std::string Name;
   std::getline(CommandLine, Name, '\0');
   Name.erase(0, Name.rfind('/') + 1);
+#endif
   if (const std::size_t Dot = Name.rfind('.'); Dot != std::string::npos && Dot > 0) Name.erase(Dot);
   return Name;
 }

@@ -1,9 +1,12 @@
 #!/bin/sh
-# ellipse-footprint against reference lines, sizes at its limits, and its exit
-# code 2 on bad input.
-#   footprint-tool-test.sh TOOL REFERENCE_DIR
+# A footprint tool (ellipse-footprint, or gdi-footprint on Windows) against
+# reference lines, sizes at its limits, and its exit code 2 on bad input.
+#   footprint-tool-test.sh TOOL REFERENCE_DIR [RUNNER]
+# RUNNER, when given, runs the tool (a compatibility layer for a Windows build).
 tool=$1
 ref=$2
+runner=${3:-}
+tool_name=$(basename "$tool" .exe)
 if [ ! -d "$ref" ]; then
   echo "FAIL: GDI reference data not found at $ref"
   exit 1
@@ -13,10 +16,11 @@ trap 'rm -rf "$work"' EXIT
 status=0
 
 # Sizes: well-formed, eccentric with empty rows, thin, 1 x 1, and a scene size.
-for pen in clear solid; do
+# (The platform's own GDI is held to every reference line by gdi-reference-test.sh.)
+[ "$tool_name" = gdi-footprint ] || for pen in clear solid; do
   grep -E "^e $pen (7 5|48 13|3 25|4 40|2 5|17 1|1 1|33 47):" "$ref/ellipse-$pen.txt" > "$work/want"
   grep -E "^e $pen (80 40|100 100):" "$ref/ellipse-scene-sizes.txt" >> "$work/want"
-  sed 's/^e [a-z]* \([0-9]*\) \([0-9]*\):.*/\1 \2/' "$work/want" | "$tool" $pen > "$work/got"
+  sed 's/^e [a-z]* \([0-9]*\) \([0-9]*\):.*/\1 \2/' "$work/want" | $runner "$tool" $pen > "$work/got"
   code=$?
   if [ $code -ne 0 ]; then echo "FAIL: $pen exited with $code"; status=1; fi
   if [ "$(wc -l < "$work/want")" -lt 9 ]; then echo "FAIL: too few $pen reference lines"; status=1; fi
@@ -28,10 +32,10 @@ done
 # Bad input: a usage line on stderr and exit code 2.
 expect_usage() {  # name, input, arguments...
   name=$1; input=$2; shift 2
-  printf '%s' "$input" | timeout 20 "$tool" "$@" > /dev/null 2> "$work/err"  # a huge size taken would run for hours
+  printf '%s' "$input" | timeout 20 $runner "$tool" "$@" > /dev/null 2> "$work/err"  # a huge size taken would run for hours
   code=$?
   if [ $code -ne 2 ]; then echo "FAIL: $name: exit code $code, expected 2"; status=1; fi
-  if ! grep -q '^usage: ellipse-footprint' "$work/err"; then
+  if ! grep -q "^usage: $tool_name" "$work/err"; then
     echo "FAIL: $name: no usage line on stderr"; status=1
   fi
 }
@@ -49,7 +53,7 @@ expect_usage "extra word" "5 5 5
 # A bad line is named by its number, after the lines before it were printed.
 expect_bad_line() {  # name, input, line number
   expect_usage "$1" "$2" solid
-  if ! grep -q "^ellipse-footprint: line $3: " "$work/err"; then
+  if ! grep -q "^$tool_name: line $3: " "$work/err"; then
     echo "FAIL: $1: line $3 is not named: $(head -c 300 "$work/err")"; status=1
   fi
 }
@@ -85,7 +89,7 @@ expect_bad_line "the size that used to run for ever" "16777216 16777216
 
 # Sizes at the limits: one line each, every row described.
 for size in "65536 1" "1 65536" "8192 8192"; do
-  printf '%s\n' "$size" | "$tool" clear > "$work/got" 2> "$work/err"
+  printf '%s\n' "$size" | $runner "$tool" clear > "$work/got" 2> "$work/err"
   code=$?
   rows=$(cut -d: -f2 "$work/got" | wc -w)
   if [ $code -ne 0 ] || [ "$(wc -l < "$work/got")" -ne 1 ] || [ "$rows" -ne "${size#* }" ]; then
@@ -93,5 +97,5 @@ for size in "65536 1" "1 65536" "8192 8192"; do
   fi
 done
 
-[ $status -eq 0 ] && echo "ellipse-footprint: all checks passed"
+[ $status -eq 0 ] && echo "$tool_name: all checks passed"
 exit $status

@@ -1,126 +1,20 @@
+// The faces the canvas draws text with, each opened once from the platform's font source.
 #include "FontEngine.h"
 
-// Faces from the platform's font files, rendered with FreeType.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "FontSource.h"
 #include "GraphicsPlatform.h"
 #include "toolkit/base/ProgramName.h"
 
-namespace {
-
-constexpr std::int32_t ScreenDpi = 96;
-
-FT_Library Library() {
-  static FT_Library Lib = [] {
-    FT_Library L = nullptr;
-    if (FT_Init_FreeType(&L) != 0) L = nullptr;
-    return L;
-  }();
-  return Lib;
-}
-
-std::int32_t CeilPixels(FT_Pos V) { return std::int32_t((V + 63) >> 6); }
-
-class TFreeTypeFace final : public TFontFace {
- public:
-  explicit TFreeTypeFace(FT_Face Face) : Face(Face) {
-    const FT_Size_Metrics& M = Face->size->metrics;
-    AscentPx = CeilPixels(M.ascender);
-    DescentPx = CeilPixels(-M.descender);
-  }
-  ~TFreeTypeFace() override { FT_Done_Face(Face); }
-  TFreeTypeFace(const TFreeTypeFace&) = delete;
-  TFreeTypeFace& operator=(const TFreeTypeFace&) = delete;
-
-  std::int32_t Ascent() const override { return AscentPx; }
-  std::int32_t Descent() const override { return DescentPx; }
-
-  const TGlyphImage& Glyph(char32_t Code) override {
-    if (Code < 128) {
-      if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
-      return *Ascii[Code];
-    }
-    auto It = Others.find(Code);
-    if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
-    return It->second;
-  }
-
- private:
-  // A glyph that cannot be loaded or rendered keeps its advance and draws nothing.
-  TGlyphImage Render(char32_t Code) {
-    TGlyphImage G;
-    FT_UInt Index = FT_Get_Char_Index(Face, FT_ULong(Code));
-    if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
-    FT_GlyphSlot Slot = Face->glyph;
-    G.Advance = std::int32_t((Slot->advance.x + 32) >> 6);
-    if (Slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
-      return G;
-    const FT_Bitmap& B = Slot->bitmap;
-    if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return G;
-    G.Left = Slot->bitmap_left;
-    G.Top = Slot->bitmap_top;
-    G.Width = std::int32_t(B.width);
-    G.Height = std::int32_t(B.rows);
-    G.Coverage.resize(std::size_t(G.Width) * std::size_t(G.Height));
-    for (std::int32_t Y = 0; Y < G.Height; ++Y) {
-      const unsigned char* Src = B.buffer + std::ptrdiff_t(Y) * B.pitch;
-      std::uint8_t* Dst = G.Coverage.data() + std::size_t(Y) * std::size_t(G.Width);
-      for (std::int32_t X = 0; X < G.Width; ++X) {
-        if (B.pixel_mode == FT_PIXEL_MODE_MONO)
-          Dst[X] = (Src[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
-        else
-          Dst[X] = std::uint8_t(B.num_grays < 2 || B.num_grays == 256
-                                   ? Src[X]
-                                   : Src[X] * 255 / (B.num_grays - 1));
-      }
-    }
-    return G;
-  }
-
-  FT_Face Face;
-  std::int32_t AscentPx = 0;
-  std::int32_t DescentPx = 0;
-  std::unique_ptr<TGlyphImage> Ascii[128];
-  std::unordered_map<char32_t, TGlyphImage> Others;
-};
-
-// The font file Source names for Name at PixelSize, opened and sized.
-FT_Face OpenFace(TFontSource& Source, const std::string& Name, std::int32_t PixelSize) {
-  FT_Library Lib = Library();
-  if (!Lib) return nullptr;
-  const std::optional<TFontFile> File = Source.FindFontFile(Name, PixelSize);
-  if (!File) return nullptr;
-  FT_Face Face = nullptr;
-  if (FT_New_Face(Lib, File->Path.c_str(), File->Index, &Face) != 0) return nullptr;
-  if (FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
-    FT_Done_Face(Face);
-    Face = nullptr;
-  }
-  return Face;
-}
-
-}  // namespace
-
-std::int32_t FontPixelSize(std::int32_t Points) {
-  Points = std::clamp<std::int32_t>(Points, 1, 1000);
-  return (Points * ScreenDpi + 36) / 72;
-}
-
 TFontFace* FindFontFace(const TFont& Font) {
-  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
+  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>> Faces;
   static bool Reported = false;
-  static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>* Last =
+  static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>* Last =
       nullptr;
   const std::int32_t PixelSize = FontPixelSize(Font.Size);
   if (Last && Last->first.second == PixelSize && Last->first.first == Font.Name) return Last->second.get();
@@ -128,14 +22,14 @@ TFontFace* FindFontFace(const TFont& Font) {
   auto It = Faces.find(Key);
   if (It == Faces.end()) {
     TFontSource* Source = GraphicsPlatform().Fonts();
-    FT_Face Face = Source ? OpenFace(*Source, Font.Name, PixelSize) : nullptr;
+    std::unique_ptr<TFontFace> Face = Source ? Source->OpenFace(Font.Name, PixelSize) : nullptr;
     if (!Face && !Reported) {
       Reported = true;
       std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n", ProgramName(),
                    Font.Name.c_str());
     }
     if (!Source) return nullptr;
-    It = Faces.emplace(std::move(Key), Face ? std::make_unique<TFreeTypeFace>(Face) : nullptr).first;
+    It = Faces.emplace(std::move(Key), std::move(Face)).first;
   }
   Last = &*It;  // the same font again needs no key built
   return It->second.get();

@@ -38,6 +38,9 @@ class TFontFace {
 // looked up, so a source installed later still serves every name.
 TFontFace* FindFontFace(const TFont& Font);
 
+// The screen resolution that font sizes in points are taken at.
+inline constexpr std::int32_t FontScreenDpi = 96;
+
 // Pixel height of the em square for a size in points at 96 dpi (9 pt is 12 px);
 // sizes are clamped to 1..1000 points.
 std::int32_t FontPixelSize(std::int32_t Points);

@@ -1,21 +1,24 @@
 #pragma once
-// Where the canvas's fonts come from. A platform knows its fonts: it names the
-// file that holds the face a font name asks for, and FreeType renders it.
+// Where the canvas's fonts come from. A platform knows its fonts: it opens the
+// face a font name asks for, whose glyphs it renders as coverage masks that
+// the canvas blends.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
-struct TFontFile {
-  std::string Path;
-  std::int32_t Index = 0;  // of the face within the file
-};
+#include "FontEngine.h"
 
 class TFontSource {
  public:
   virtual ~TFontSource() = default;
-  // The file of the face that best matches Name (a family, or a pattern such as
-  // "sans-serif:bold") at PixelSize pixels to the em on a 96 dpi screen;
-  // nullopt when there is none.
-  virtual std::optional<TFontFile> FindFontFile(const std::string& Name, std::int32_t PixelSize) = 0;
+  // The face that best matches Name (a family, or a pattern such as
+  // "sans-serif:bold") at PixelSize pixels to the em on a 96 dpi screen; null
+  // when there is none.
+  virtual std::unique_ptr<TFontFace> OpenFace(const std::string& Name, std::int32_t PixelSize) = 0;
 };
+
+// The font source of the system the build is for, which its widget sets
+// choose: fontconfig's on Linux, the system's own on Windows (each defined by
+// the library sky_system_fonts names).
+TFontSource& SystemFontSource();

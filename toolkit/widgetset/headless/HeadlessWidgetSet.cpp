@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/graphics/FontSource.h"
 
 static void CheckSize(std::int32_t Width, std::int32_t Height) {
   if (Width < 0 || Height < 0 || Width > MaxClientSide || Height > MaxClientSide)
@@ -21,7 +21,7 @@ std::unique_ptr<TNativeWindow> THeadlessWidgetSet::CreateWindow(const TWindowPar
   return W;
 }
 
-TFontSource* THeadlessWidgetSet::Fonts() { return &FontconfigFontSource(); }
+TFontSource* THeadlessWidgetSet::Fonts() { return &SystemFontSource(); }
 
 bool THeadlessWidgetSet::GrantWindowContext(TNativeWindow& W) {
   Window(W);  // one of ours

@@ -1,0 +1,144 @@
+// Fonts on Windows, the system font source: the platform's own rasteriser
+// renders each glyph as a coverage mask, which the canvas blends into our
+// framebuffer as it does everywhere. The toolkit's default name, "sans-serif",
+// is the face the system uses for message boxes.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/graphics/FontSource.h"
+
+namespace {
+
+std::wstring Widen(const std::string& Text) {
+  const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
+  std::wstring Wide(std::size_t(Length > 0 ? Length : 0), L'\0');
+  if (Length > 0) MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Wide.data(), Length);
+  return Wide;
+}
+
+// The font the system uses for message boxes, at PixelSize pixels to the em.
+LOGFONTW MessageFont(std::int32_t PixelSize) {
+  NONCLIENTMETRICSW Metrics{};
+  Metrics.cbSize = sizeof Metrics;
+  LOGFONTW Font{};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0))
+    Font = Metrics.lfMessageFont;
+  else
+    Font.lfCharSet = DEFAULT_CHARSET;
+  Font.lfHeight = -PixelSize;  // negative: the em's height, not the cell's
+  Font.lfWidth = 0;
+  return Font;
+}
+
+LOGFONTW NamedFont(const std::string& Name, std::int32_t PixelSize) {
+  LOGFONTW Font = MessageFont(PixelSize);
+  if (Name == "sans-serif") return Font;
+  const std::wstring Wide = Widen(Name);
+  Font.lfWeight = FW_NORMAL;
+  Font.lfItalic = FALSE;
+  lstrcpynW(Font.lfFaceName, Wide.c_str(), LF_FACESIZE);
+  return Font;
+}
+
+class TGdiFace final : public TFontFace {
+ public:
+  TGdiFace(HDC Dc, HFONT Font, const TEXTMETRICW& Metrics)
+      : Dc(Dc), Font(Font), AscentPx(Metrics.tmAscent), DescentPx(Metrics.tmDescent) {}
+  ~TGdiFace() override {
+    DeleteDC(Dc);
+    DeleteObject(Font);
+  }
+  TGdiFace(const TGdiFace&) = delete;
+  TGdiFace& operator=(const TGdiFace&) = delete;
+
+  std::int32_t Ascent() const override { return AscentPx; }
+  std::int32_t Descent() const override { return DescentPx; }
+
+  const TGlyphImage& Glyph(char32_t Code) override {
+    if (Code < 128) {
+      if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
+      return *Ascii[Code];
+    }
+    auto It = Others.find(Code);
+    if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
+    return It->second;
+  }
+
+ private:
+  // The face's glyph index for Code; 0, its missing-glyph box, when it has none.
+  WORD GlyphIndex(char32_t Code) const {
+    if (Code > 0xFFFF) return 0;
+    const wchar_t Unit = wchar_t(Code);
+    WORD Index = 0;
+    if (GetGlyphIndicesW(Dc, &Unit, 1, &Index, GGI_MARK_NONEXISTING_GLYPHS) != 1 || Index == 0xFFFF)
+      return 0;
+    return Index;
+  }
+
+  // A glyph the platform cannot render keeps its advance and draws nothing.
+  TGlyphImage Render(char32_t Code) const {
+    TGlyphImage G;
+    static constexpr MAT2 Identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const UINT Format = GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX;
+    const UINT Index = GlyphIndex(Code);
+    GLYPHMETRICS Metrics{};
+    const DWORD Size = GetGlyphOutlineW(Dc, Index, Format, &Metrics, 0, nullptr, &Identity);
+    if (Size == GDI_ERROR) return G;
+    G.Advance = Metrics.gmCellIncX;
+    if (Size == 0) return G;  // no ink, such as a space
+    std::vector<BYTE> Levels(Size);
+    if (GetGlyphOutlineW(Dc, Index, Format, &Metrics, Size, Levels.data(), &Identity) == GDI_ERROR)
+      return G;
+    // Rows of 65 levels (0 to 64), each padded to a multiple of four bytes.
+    const std::size_t Pitch = (std::size_t(Metrics.gmBlackBoxX) + 3) & ~std::size_t(3);
+    if (Pitch * Metrics.gmBlackBoxY > Levels.size()) return G;
+    G.Left = Metrics.gmptGlyphOrigin.x;
+    G.Top = Metrics.gmptGlyphOrigin.y;
+    G.Width = std::int32_t(Metrics.gmBlackBoxX);
+    G.Height = std::int32_t(Metrics.gmBlackBoxY);
+    G.Coverage.resize(std::size_t(G.Width) * std::size_t(G.Height));
+    for (std::int32_t Y = 0; Y < G.Height; ++Y)
+      for (std::int32_t X = 0; X < G.Width; ++X) {
+        const unsigned Level = std::min<unsigned>(Levels[std::size_t(Y) * Pitch + std::size_t(X)], 64);
+        G.Coverage[std::size_t(Y) * std::size_t(G.Width) + std::size_t(X)] =
+            std::uint8_t((Level * 255 + 32) / 64);
+      }
+    return G;
+  }
+
+  HDC Dc;
+  HFONT Font;
+  std::int32_t AscentPx;
+  std::int32_t DescentPx;
+  std::unique_ptr<TGlyphImage> Ascii[128];
+  std::unordered_map<char32_t, TGlyphImage> Others;
+};
+
+class TGdiFontSource final : public TFontSource {
+ public:
+  std::unique_ptr<TFontFace> OpenFace(const std::string& Name, std::int32_t PixelSize) override {
+    const LOGFONTW Wanted = NamedFont(Name, PixelSize);
+    HFONT Font = CreateFontIndirectW(&Wanted);
+    if (!Font) return nullptr;
+    HDC Dc = CreateCompatibleDC(nullptr);
+    TEXTMETRICW Metrics{};
+    if (!Dc || !SelectObject(Dc, Font) || !GetTextMetricsW(Dc, &Metrics)) {
+      if (Dc) DeleteDC(Dc);
+      DeleteObject(Font);
+      return nullptr;
+    }
+    return std::make_unique<TGdiFace>(Dc, Font, Metrics);
+  }
+};
+
+}  // namespace
+
+TFontSource& SystemFontSource() {
+  static TGdiFontSource Source;
+  return Source;
+}

@@ -1,0 +1,404 @@
+// Windows: a window per form with a top-down 32-bit DIB section as its
+// framebuffer (the pixels already in our 0x00RRGGBB layout), shown with BitBlt;
+// the loop waits in MsgWaitForMultipleObjectsEx on a high-resolution waitable
+// timer armed for the next deadline.
+#include "Win32WidgetSet.h"
+
+#include <windows.h>
+#include <windowsx.h>
+#undef CreateWindow  // the widget-set contract's own name
+
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/base/ProgramName.h"
+#include "toolkit/graphics/FontSource.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace {
+
+constexpr UINT_PTR ModalLoopTimer = 1;
+
+std::wstring Widen(const std::string& Text) {
+  const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
+  std::wstring Wide(std::size_t(Length > 0 ? Length : 0), L'\0');
+  if (Length > 0) MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Wide.data(), Length);
+  return Wide;
+}
+
+[[noreturn]] void Fatal(const char* What) {
+  std::fprintf(stderr, "%s: %s (error %lu)\n", ProgramName(), What, static_cast<unsigned long>(GetLastError()));
+  std::exit(1);
+}
+
+TKey KeyOf(WPARAM Vk) {
+  switch (Vk) {
+    case VK_SPACE: return TKey::Space;
+    case VK_RETURN: return TKey::Return;
+    case VK_ESCAPE: return TKey::Escape;
+    case VK_TAB: return TKey::Tab;
+    case VK_LEFT: return TKey::Left;
+    case VK_RIGHT: return TKey::Right;
+    default: return TKey::Other;
+  }
+}
+
+class TWin32WidgetSet;
+
+class TWin32Window final : public TNativeWindow {
+ public:
+  TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TWindowEventSink& Sink);
+  ~TWin32Window() override;
+  TWin32Window(const TWin32Window&) = delete;
+  TWin32Window& operator=(const TWin32Window&) = delete;
+
+  const TPixelSurface& Framebuffer() override { return Frame; }
+  void Show() override { ShowWindow(Handle, SW_SHOWNORMAL); }
+  void Present(const TRect& Area) override;
+
+  LRESULT Message(UINT Msg, WPARAM W, LPARAM L);
+  HWND Hwnd() const { return Handle; }
+
+ private:
+  void Send(const TWindowEvent& E) { Sink.WindowEvent(E); }
+  void Mouse(TWindowEvent::TKind Kind, TMouseButton Button, LPARAM L);
+  // A DIB section of Width x Height (at least 1 x 1) keeping the pixels that fit.
+  void Reallocate(std::int32_t Width, std::int32_t Height);
+
+  TWin32WidgetSet& Set;
+  TWindowEventSink& Sink;
+  TColor Color;
+  HWND Handle = nullptr;
+  HDC MemoryDc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Previous = nullptr;
+  TPixelSurface Frame;
+  bool Tracking = false;
+  std::bitset<std::size_t(TKey::Other) + 1> KeysDown;  // pressed here since the focus came
+};
+
+class TWin32WidgetSet final : public TWidgetSet {
+ public:
+  explicit TWin32WidgetSet(const std::string& ApplicationClass);
+  ~TWin32WidgetSet() override;
+
+  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
+  TFontSource* Fonts() override { return &SystemFontSource(); }
+  TMonoTime Now() override;
+  void WaitEvents(std::optional<TMonoTime> Deadline) override;
+
+  const std::wstring& ClassName() const { return Class; }
+  HINSTANCE Instance() const { return Module; }
+  // Inside the platform's own loop (a window moved or sized): the due timers.
+  void RunDueTimersInModalLoop() {
+    if (TTimerRunner* Runner = TimerRunner()) {
+      const std::optional<TMonoTime> Next = Runner->NextDeadline();
+      if (Next && *Next <= Now()) Runner->RunDueTimers();
+    }
+  }
+
+ private:
+  bool DeliverPending();
+
+  std::wstring Class;
+  HINSTANCE Module;
+  HANDLE Timer = nullptr;
+  LARGE_INTEGER Frequency{};
+};
+
+LRESULT CALLBACK WindowProc(HWND Hwnd, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_NCCREATE) {
+    const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(L);
+    SetWindowLongPtrW(Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
+  }
+  auto* Window = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(Hwnd, GWLP_USERDATA));
+  if (!Window || !Window->Hwnd()) return DefWindowProcW(Hwnd, Msg, W, L);
+  return Window->Message(Msg, W, L);
+}
+
+TWin32WidgetSet::TWin32WidgetSet(const std::string& ApplicationClass)
+    : Class(Widen(ApplicationClass)), Module(GetModuleHandleW(nullptr)) {
+  QueryPerformanceFrequency(&Frequency);
+  WNDCLASSEXW C{};
+  C.cbSize = sizeof C;
+  C.style = CS_DBLCLKS;
+  C.lpfnWndProc = WindowProc;
+  C.hInstance = Module;
+  C.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  C.hIcon = static_cast<HICON>(LoadImageW(Module, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  C.hIconSm = static_cast<HICON>(LoadImageW(Module, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  C.lpszClassName = Class.c_str();
+  if (!RegisterClassExW(&C)) Fatal("cannot register the window class");
+  // A high-resolution timer where the platform has one (Windows 10 1803 on);
+  // elsewhere a plain one, with the system's timer resolution at 1 ms.
+  Timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (!Timer) {
+    Timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+    timeBeginPeriod(1);
+  }
+  if (!Timer) Fatal("cannot create a waitable timer");
+}
+
+TWin32WidgetSet::~TWin32WidgetSet() {
+  if (Timer) CloseHandle(Timer);
+  UnregisterClassW(Class.c_str(), Module);
+}
+
+TMonoTime TWin32WidgetSet::Now() {
+  LARGE_INTEGER Count;
+  QueryPerformanceCounter(&Count);
+  const std::int64_t Seconds = Count.QuadPart / Frequency.QuadPart;
+  const std::int64_t Rest = Count.QuadPart % Frequency.QuadPart;
+  return TMonoTime(Seconds * 1000000000 + Rest * 1000000000 / Frequency.QuadPart);
+}
+
+bool TWin32WidgetSet::DeliverPending() {
+  bool Any = false;
+  MSG M;
+  while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+    Any = true;
+    DispatchMessageW(&M);
+  }
+  return Any;
+}
+
+void TWin32WidgetSet::WaitEvents(std::optional<TMonoTime> Deadline) {
+  for (;;) {
+    if (DeliverPending()) return;
+    DWORD Count = 0;
+    if (Deadline) {
+      const TMonoTime Left = *Deadline - Now();
+      if (Left <= TMonoTime::zero()) return;
+      LARGE_INTEGER Due;
+      Due.QuadPart = -std::max<std::int64_t>(1, Left.count() / 100);  // relative, in 100 ns
+      if (SetWaitableTimer(Timer, &Due, 0, nullptr, nullptr, FALSE)) Count = 1;
+    }
+    const DWORD Result = MsgWaitForMultipleObjectsEx(Count, &Timer, INFINITE, QS_ALLINPUT,
+                                                     MWMO_INPUTAVAILABLE);
+    if (Result == WAIT_OBJECT_0 && Count == 1 && Deadline && Now() >= *Deadline) return;
+    if (Result == WAIT_FAILED) return;
+  }
+}
+
+std::unique_ptr<TNativeWindow> TWin32WidgetSet::CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) {
+  if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
+      Params.ClientHeight > MaxClientSide)
+    throw std::invalid_argument("win32 window: bad client size " + std::to_string(Params.ClientWidth) + " x " +
+                                std::to_string(Params.ClientHeight));
+  return std::make_unique<TWin32Window>(*this, Params, Sink);
+}
+
+TWin32Window::TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TWindowEventSink& Sink)
+    : Set(Set), Sink(Sink), Color(Params.Color) {
+  MemoryDc = CreateCompatibleDC(nullptr);
+  if (!MemoryDc) throw EOutOfResources("Out of system resources");
+  Reallocate(Params.ClientWidth, Params.ClientHeight);
+  const DWORD Style = Params.Sizeable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
+  const DWORD ExStyle = Params.Owner ? WS_EX_DLGMODALFRAME : 0;
+  // The outer frame the platform computes for this style around the client area.
+  RECT Outer{0, 0, Params.ClientWidth, Params.ClientHeight};
+  AdjustWindowRectEx(&Outer, Style, FALSE, ExStyle);
+  const int Width = Outer.right - Outer.left, Height = Outer.bottom - Outer.top;
+  int X = Params.Left, Y = Params.Top;
+  HWND Owner = Params.Owner ? static_cast<TWin32Window*>(Params.Owner)->Hwnd() : nullptr;
+  if (Params.CenterOnOwner && Owner) {
+    RECT O;
+    GetWindowRect(Owner, &O);
+    X = O.left + (O.right - O.left - Width) / 2;
+    Y = O.top + (O.bottom - O.top - Height) / 2;
+  }
+  const std::wstring Caption = Widen(Params.Caption);
+  HWND Created = CreateWindowExW(ExStyle, Set.ClassName().c_str(), Caption.c_str(), Style, X, Y, Width, Height,
+                                 Owner, nullptr, Set.Instance(), this);
+  if (!Created) {
+    SelectObject(MemoryDc, Previous);
+    DeleteObject(Bitmap);
+    DeleteDC(MemoryDc);
+    throw EOutOfResources("Error creating window");
+  }
+  Handle = Created;
+}
+
+TWin32Window::~TWin32Window() {
+  if (Handle) {
+    SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+    DestroyWindow(Handle);
+  }
+  if (Previous) SelectObject(MemoryDc, Previous);
+  if (Bitmap) DeleteObject(Bitmap);
+  if (MemoryDc) DeleteDC(MemoryDc);
+}
+
+void TWin32Window::Reallocate(std::int32_t Width, std::int32_t Height) {
+  Width = std::clamp<std::int32_t>(Width, 1, MaxClientSide);
+  Height = std::clamp<std::int32_t>(Height, 1, MaxClientSide);
+  BITMAPINFO Info{};
+  Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+  Info.bmiHeader.biWidth = Width;
+  Info.bmiHeader.biHeight = -Height;  // top-down: row 0 is the top one
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 32;
+  Info.bmiHeader.biCompression = BI_RGB;
+  void* Bits = nullptr;
+  HBITMAP New = CreateDIBSection(MemoryDc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+  if (!New || !Bits) {
+    if (New) DeleteObject(New);
+    throw EOutOfResources("Out of system resources");
+  }
+  GdiFlush();  // nothing of the platform's still reads the old pixels
+  const TPixelSurface NewFrame{static_cast<TPixel*>(Bits), Width, Height, Width};
+  if (Bitmap)
+    CopyKeptPixels(Frame, NewFrame, ColorToPixel(Color));
+  else
+    for (std::int32_t Y = 0; Y < Height; ++Y) std::fill_n(NewFrame.Row(Y), Width, ColorToPixel(Color));
+  HGDIOBJ Old = SelectObject(MemoryDc, New);
+  if (!Previous) Previous = Old;
+  if (Bitmap) DeleteObject(Bitmap);
+  Bitmap = New;
+  Frame = NewFrame;
+}
+
+void TWin32Window::Present(const TRect& Area) {
+  const TRect A = Frame.Clip(Area);
+  if (A.IsEmpty()) return;
+  HDC Dc = GetDC(Handle);
+  if (!Dc) return;
+  BitBlt(Dc, A.Left, A.Top, A.Right - A.Left, A.Bottom - A.Top, MemoryDc, A.Left, A.Top, SRCCOPY);
+  ReleaseDC(Handle, Dc);
+  GdiFlush();  // shown before the controls write again
+}
+
+void TWin32Window::Mouse(TWindowEvent::TKind Kind, TMouseButton Button, LPARAM L) {
+  TWindowEvent E;
+  E.Kind = Kind;
+  E.Button = Button;
+  E.X = GET_X_LPARAM(L);
+  E.Y = GET_Y_LPARAM(L);
+  Send(E);
+}
+
+LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
+  using K = TWindowEvent::TKind;
+  switch (Msg) {
+    case WM_ERASEBKGND:
+      return 1;  // every pixel is ours
+    case WM_PAINT: {
+      PAINTSTRUCT Paint;
+      BeginPaint(Handle, &Paint);
+      EndPaint(Handle, &Paint);
+      TWindowEvent E;
+      E.Kind = K::Expose;
+      E.Area = {Paint.rcPaint.left, Paint.rcPaint.top, Paint.rcPaint.right, Paint.rcPaint.bottom};
+      if (!E.Area.IsEmpty()) Send(E);
+      return 0;
+    }
+    case WM_SIZE: {
+      if (W == SIZE_MINIMIZED) return 0;
+      const std::int32_t Width = LOWORD(L), Height = HIWORD(L);
+      if (Width != Frame.Width || Height != Frame.Height) {
+        Reallocate(Width, Height);
+        TWindowEvent E;
+        E.Kind = K::Resize;
+        E.Width = Frame.Width;
+        E.Height = Frame.Height;
+        Send(E);
+      }
+      return 0;
+    }
+    case WM_ENTERSIZEMOVE:
+      // The platform's own loop runs while the window is moved or sized: the
+      // timers are run from its timer messages meanwhile.
+      SetTimer(Handle, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      KillTimer(Handle, ModalLoopTimer);
+      return 0;
+    case WM_TIMER:
+      if (W == ModalLoopTimer) Set.RunDueTimersInModalLoop();
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      SetCapture(Handle);  // the release comes here wherever it happens
+      Mouse(K::MouseDown,
+            Msg == WM_LBUTTONDOWN ? TMouseButton::Left : Msg == WM_MBUTTONDOWN ? TMouseButton::Middle
+                                                                               : TMouseButton::Right,
+            L);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+      if (!(W & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) ReleaseCapture();
+      Mouse(K::MouseUp,
+            Msg == WM_LBUTTONUP ? TMouseButton::Left : Msg == WM_MBUTTONUP ? TMouseButton::Middle
+                                                                           : TMouseButton::Right,
+            L);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (!Tracking) {
+        TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, Handle, 0};
+        Tracking = TrackMouseEvent(&Track) != 0;
+      }
+      Mouse(K::MouseMove, TMouseButton::Left, L);
+      return 0;
+    case WM_MOUSELEAVE: {
+      Tracking = false;
+      TWindowEvent E;
+      E.Kind = K::MouseLeave;
+      Send(E);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const TKey Key = KeyOf(W);
+      if (L & (LPARAM(1) << 30)) return 0;  // held down before: an auto-repeat
+      KeysDown.set(std::size_t(Key));
+      TWindowEvent E;
+      E.Kind = K::KeyDown;
+      E.Key = Key;
+      Send(E);
+      return 0;
+    }
+    case WM_KEYUP: {
+      const TKey Key = KeyOf(W);
+      if (!KeysDown.test(std::size_t(Key))) return 0;  // pressed before the focus came
+      KeysDown.reset(std::size_t(Key));
+      TWindowEvent E;
+      E.Kind = K::KeyUp;
+      E.Key = Key;
+      Send(E);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      KeysDown.reset();
+      TWindowEvent E;
+      E.Kind = Msg == WM_SETFOCUS ? K::FocusIn : K::FocusOut;
+      Send(E);
+      return 0;
+    }
+    case WM_CLOSE: {  // the close button, the system menu's Close, Alt+F4
+      TWindowEvent E;
+      E.Kind = K::CloseRequest;
+      Send(E);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(Handle, Msg, W, L);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TWidgetSet> CreateWin32WidgetSet(const std::string& ApplicationClass) {
+  return std::make_unique<TWin32WidgetSet>(ApplicationClass);
+}
