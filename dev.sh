@@ -13,14 +13,15 @@ cd "$(dirname "$0")"
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
+  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
   # The Windows build: the cross compiler, GoogleTest's sources to build with it, the
-  # compatibility layer its programs are tested under, and a reader of their resources.
+  # compatibility layer its programs are tested under, a reader of their resources, and
+  # stb's PNG header for their PNG files.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
-  wine wine64 icoutils
+  wine wine64 icoutils libstb-dev
 )
 
 install_missing() {

@@ -1,0 +1,88 @@
+#include "PngFile.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "toolkit/base/Exceptions.h"
+
+namespace {
+
+struct TFileCloser {
+  void operator()(std::FILE* F) const { std::fclose(F); }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+[[noreturn]] void Fail(const std::string& Path, const char* What) {
+  throw Exception("cannot " + std::string(What) + " PNG file " + Path);
+}
+
+// Rows of 8-bit RGBA, or RGB when Alpha is false, produced by Pixel(x, y) as 0xAARRGGBB.
+template <class TPixelAt>
+void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
+              TPixelAt PixelAt) {
+  TFilePtr File(std::fopen(Path.c_str(), "wb"));
+  if (!File) Fail(Path, "create");
+  png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
+  if (!Info) {
+    png_destroy_write_struct(&Png, nullptr);
+    Fail(Path, "write");
+  }
+  const int Channels = Alpha ? 4 : 3;
+  std::vector<png_byte> Row(std::size_t(Width) * Channels);
+  if (setjmp(png_jmpbuf(Png))) {
+    png_destroy_write_struct(&Png, &Info);
+    Fail(Path, "write");
+  }
+  png_init_io(Png, File.get());
+  png_set_IHDR(Png, Info, png_uint_32(Width), png_uint_32(Height), 8,
+               Alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(Png, Info);
+  for (std::int32_t Y = 0; Y < Height; ++Y) {
+    png_byte* Out = Row.data();
+    for (std::int32_t X = 0; X < Width; ++X) {
+      const std::uint32_t P = PixelAt(X, Y);
+      *Out++ = png_byte(P >> 16);
+      *Out++ = png_byte(P >> 8);
+      *Out++ = png_byte(P);
+      if (Alpha) *Out++ = png_byte(P >> 24);
+    }
+    png_write_row(Png, Row.data());
+  }
+  png_write_end(Png, nullptr);
+  png_destroy_write_struct(&Png, &Info);
+  if (std::fflush(File.get()) != 0) Fail(Path, "write");
+}
+
+}  // namespace
+
+void SavePng(const std::string& Path, const TPixelSurface& Surface) {
+  WritePng(Path, Surface.Width, Surface.Height, false,
+           [&](std::int32_t X, std::int32_t Y) { return Surface.Row(Y)[X]; });
+}
+
+void SavePngWithAlpha(const std::string& Path, const TPngImage& Image) {
+  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t X, std::int32_t Y) {
+    return Image.Pixels[std::size_t(Y) * std::size_t(Image.Width) + std::size_t(X)];
+  });
+}
+
+TPngImage LoadPng(const std::string& Path) {
+  png_image Png{};
+  Png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&Png, Path.c_str())) Fail(Path, "read");
+  // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine.
+  Png.format = PNG_FORMAT_BGRA;
+  TPngImage Image;
+  Image.Width = std::int32_t(Png.width);
+  Image.Height = std::int32_t(Png.height);
+  Image.Pixels.resize(std::size_t(Png.width) * Png.height);
+  if (!png_image_finish_read(&Png, nullptr, Image.Pixels.data(), 0, nullptr)) {
+    png_image_free(&Png);
+    Fail(Path, "read");
+  }
+  return Image;
+}
