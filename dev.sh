@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 packages=(
   build-essential cmake pkg-config
-  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libx11-dev libxext-dev libx11-xcb-dev libxcb-shm0-dev libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
@@ -35,6 +35,10 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  # New font packages (the compatibility layer brings some) can leave the system's font
+  # cache without DejaVu as sans-serif; rebuilding it restores the match the tests expect.
+  "${sudo[@]}" fc-cache -f >/dev/null
+  ((${#sudo[@]} == 0)) || fc-cache -f >/dev/null
 }
 
 # Only the benchmarks need these: strace, perf and /usr/bin/time measure the running program.
