@@ -1,0 +1,39 @@
+// Reads the program's main window from inside the platform, where the window
+// manager's own frame does not show: waits for a top-level window of the given
+// caption, prints its rectangles, then asks it to close as the user would.
+//   window-probe CAPTION [close|syscommand]
+// prints "window L T R B" (GetWindowRect) and "client W H" (GetClientRect);
+// exits 1 when no such window appears within 30 s.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int Argc, char** Argv) {
+  if (Argc < 2) {
+    std::fprintf(stderr, "usage: window-probe CAPTION [close|syscommand]\n");
+    return 2;
+  }
+  const std::string Caption = Argv[1];
+  const std::wstring WideCaption(Caption.begin(), Caption.end());
+  HWND Window = nullptr;
+  for (int Try = 0; Try < 600 && !(Window && IsWindowVisible(Window)); ++Try) {
+    Window = FindWindowW(nullptr, WideCaption.c_str());
+    if (!(Window && IsWindowVisible(Window))) Sleep(50);
+  }
+  if (!Window) {
+    std::fprintf(stderr, "no window \"%s\" appeared\n", Caption.c_str());
+    return 1;
+  }
+  RECT Outer{}, Client{};
+  GetWindowRect(Window, &Outer);
+  GetClientRect(Window, &Client);
+  std::printf("window %ld %ld %ld %ld\n", Outer.left, Outer.top, Outer.right, Outer.bottom);
+  std::printf("client %ld %ld\n", Client.right - Client.left, Client.bottom - Client.top);
+  std::fflush(stdout);
+  if (Argc > 2 && std::strcmp(Argv[2], "close") == 0) PostMessageW(Window, WM_CLOSE, 0, 0);
+  if (Argc > 2 && std::strcmp(Argv[2], "syscommand") == 0)
+    PostMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
