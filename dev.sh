@@ -93,8 +93,14 @@ case "${1:-}" in
     echo "fuzzing: 60 s, no finding"
     # The Windows build's tests under the compatibility layer, in a prefix of the
     # build folder's own, made before the tests start.
+    # Its server is started once and kept for the whole run, then ended, so that no
+    # test meets a server that is just ending after an idle spell.
     build_windows
     build-windows/wine-run cmd /c exit
+    build-windows/wine-run wineserver -k 2>/dev/null || true
+    build-windows/wine-run wineserver -w
+    trap 'build-windows/wine-run wineserver -k 2>/dev/null || true' EXIT
+    build-windows/wine-run wineserver -p
     (cd build-windows && ctest --output-on-failure -j "$jobs")
     ;;
   windows)

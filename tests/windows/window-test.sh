@@ -4,10 +4,15 @@
 # manager's frame differs from the platform's), and each way of closing it
 # ending the program with exit code 0. Runs in a prefix of its own, whose
 # server this script ends, so that nothing of it outlives the test.
-#   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINE-RUN
+# Between, a press (a click, or Space on the focused button) paints the
+# scene: the paint box shows the form colour before it, and after it the
+# pixels of the headless first press outside rows 40-99 (the cloud's band),
+# which then changes as the cloud drifts.
+#   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
 probe=$2
 runner=$3
+golden=$4
 work=$(mktemp -d)
 export SKY_WINEPREFIX="$(dirname "$runner")/wineprefix-display"
 cleanup() {
@@ -35,11 +40,55 @@ openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 
-# run_and_close HOW: starts sky.exe, reads its window, closes it HOW.
+# The paint box (597 x 400 at 15, 9) of the window's current pixels, as NAME.png.
+paint_box() {
+  xwd -id "$win" -silent | convert xwd:- -crop 597x400+15+9 +repage "$work/$1.png"
+}
+# Pixels of rows FROM to TO of the paint box in A.png that differ from B.png.
+rows_differ() {
+  h=$(($3 - $2 + 1))
+  compare -metric AE "$work/$1.png[597x${h}+0+$2]" "$4[597x${h}+0+$2]" null: 2>&1
+}
+
+# press HOW: the scene after a click or Space, as above. Waiting for a frame
+# polls the screen (for up to 10 s), so the layer's own pace decides nothing.
+press() {
+  win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+  for _ in $(seq 100); do
+    paint_box before
+    [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 F0F0F0" ] && break
+    sleep 0.1
+  done
+  [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 F0F0F0" ] ||
+    fail "$1: the paint box is not all form colour before a press"
+  case $1 in
+    click) xdotool mousemove --window "$win" 52 436 click 1 ;;
+    space) xdotool windowactivate --sync "$win" key space ;;
+  esac
+  for _ in $(seq 100); do
+    paint_box first
+    [ "$(rows_differ first 0 39 "$golden")" = 0 ] && [ "$(rows_differ first 100 399 "$golden")" = 0 ] && break
+    sleep 0.1
+  done
+  above=$(rows_differ first 0 39 "$golden")
+  below=$(rows_differ first 100 399 "$golden")
+  [ "$above" = 0 ] && [ "$below" = 0 ] ||
+    fail "$1: the scene differs from the first press in $above pixels above the band and $below below"
+  for _ in $(seq 100); do
+    paint_box later
+    [ "$(rows_differ later 40 99 "$work/first.png")" != 0 ] && break
+    sleep 0.1
+  done
+  [ "$(rows_differ later 40 99 "$work/first.png")" != 0 ] || fail "$1: the band did not change"
+}
+
+# run_and_close HOW [PRESS]: starts sky.exe, presses (PRESS: click or space),
+# reads its window, closes it HOW.
 run_and_close() {
   how=$1
   "$runner" "$sky" >"$work/sky.out" 2>&1 &
   sky_pid=$!
+  [ -z "${2:-}" ] || press "$2"
   "$runner" "$probe" Form1 "$how" >"$work/probe.raw" 2>"$work/probe.err" ||
     fail "$how: $(cat "$work/probe.err")"
   tr -d '\r' <"$work/probe.raw" >"$work/probe.out"  # text written on Windows ends lines in CR LF
@@ -54,8 +103,8 @@ run_and_close() {
   code=$?
   [ "$code" = 0 ] || fail "$how: sky.exe ended with $code: $(cat "$work/sky.out")"
 }
-run_and_close close
-run_and_close syscommand
+run_and_close close click
+run_and_close syscommand space
 
-[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; WM_CLOSE and the system menu's Close end it with 0"
+[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE and the system menu's Close end it with 0"
 exit $status
