@@ -96,11 +96,11 @@ case "${1:-}" in
     # Its server is started once and kept for the whole run, then ended, so that no
     # test meets a server that is just ending after an idle spell.
     build_windows
-    build-windows/wine-run cmd /c exit
     build-windows/wine-run wineserver -k 2>/dev/null || true
     build-windows/wine-run wineserver -w
     trap 'build-windows/wine-run wineserver -k 2>/dev/null || true' EXIT
-    build-windows/wine-run wineserver -p
+    build-windows/wine-run wineserver -p </dev/null >/dev/null 2>&1
+    build-windows/wine-run cmd /c exit </dev/null >/dev/null 2>&1
     (cd build-windows && ctest --output-on-failure -j "$jobs")
     ;;
   windows)

@@ -92,6 +92,21 @@ class TWin32WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
   TFontSource* Fonts() override { return &SystemFontSource(); }
+  // The platform's own refusals: a window whose device context it will not
+  // give, and no memory device context left for an image.
+  bool GrantWindowContext(TNativeWindow& Window) override {
+    const HWND Hwnd = static_cast<TWin32Window&>(Window).Hwnd();
+    const HDC Dc = GetDC(Hwnd);
+    if (!Dc) return false;
+    ReleaseDC(Hwnd, Dc);
+    return true;
+  }
+  bool GrantImageContext() override {
+    const HDC Dc = CreateCompatibleDC(nullptr);
+    if (!Dc) return false;
+    DeleteDC(Dc);
+    return true;
+  }
   TMonoTime Now() override;
   void WaitEvents(std::optional<TMonoTime> Deadline) override;
 
