@@ -1,6 +1,7 @@
 // Reads the program's main window from inside the platform, where the window
 // manager's own frame does not show: waits for a top-level window of the given
-// caption, prints its rectangles, then asks it to close as the user would.
+// caption, prints its rectangles, then, if asked, makes it close as the user
+// would (WM_CLOSE, or the system menu's Close).
 //   window-probe CAPTION [close|syscommand]
 // prints "window L T R B" (GetWindowRect) and "client W H" (GetClientRect);
 // exits 1 when no such window appears within 30 s.

@@ -2,9 +2,10 @@
 # sky.exe under the compatibility layer on a private Xvfb with openbox: the
 # main window's rectangles as the platform reports them inside (the window
 # manager's frame differs from the platform's), and each way of closing it
-# ending the program with exit code 0. Runs in a prefix of its own, whose
-# server this script ends, so that nothing of it outlives the test.
-# Between, a press (a click, or Space on the focused button) paints the
+# (WM_CLOSE, the system menu's Close, Alt+F4 on the focused window) ending the
+# program with exit code 0. Runs in a prefix of its own, whose server this
+# script ends, so that nothing of it outlives the test.
+# Before a close, a press (a click, or Space on the focused button) paints the
 # scene: the paint box shows the form colour before it, and after it the
 # pixels of the headless first press outside rows 40-99 (the cloud's band),
 # which then changes as the cloud drifts.
@@ -99,12 +100,17 @@ run_and_close() {
     fail "$how: GetWindowRect's top-left corner is (${1:-?}, ${2:-?}), not (309, 186)"
   grep -qx 'client 625 458' "$work/probe.out" ||
     fail "$how: GetClientRect: $(sed -n 's/^client //p' "$work/probe.out"), not 625 458"
+  if [ "$how" = alt-f4 ]; then
+    win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+    xdotool windowactivate --sync "$win" key alt+F4
+  fi
   wait "$sky_pid"
   code=$?
   [ "$code" = 0 ] || fail "$how: sky.exe ended with $code: $(cat "$work/sky.out")"
 }
 run_and_close close click
 run_and_close syscommand space
+run_and_close alt-f4
 
-[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE and the system menu's Close end it with 0"
+[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0"
 exit $status
