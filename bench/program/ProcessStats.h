@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TProcessSample {
   bool Valid = false;
@@ -27,6 +28,15 @@ struct TCpuDelta {
   double WallS = 0;
 };
 TCpuDelta Delta(const TProcessSample& A, const TProcessSample& B);
+
+// Resident memory of the mappings of one file (or of one kind: "[heap]",
+// "[stack]", "[anonymous]", "[shared memory]"), from /proc/PID/smaps.
+struct TMapping {
+  std::string Name;
+  std::int64_t RssKb = 0, PrivateKb = 0, AnonKb = 0;
+};
+// Largest resident set first.
+std::vector<TMapping> ReadSmaps(pid_t Pid);
 
 // The process's first child (as /proc lists them), or -1.
 pid_t FirstChildOf(pid_t Pid);
