@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -97,10 +98,15 @@ class TFreeTypeFace final : public TFontFace {
 FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
-  // fontconfig keeps its configuration until FcFini; freeing it at exit keeps
-  // the leak checker's report to leaks of ours.
-  static const bool FreedAtExit = (std::atexit(FcFini), true);
-  (void)FreedAtExit;
+  // fontconfig's configuration and caches are only needed to find the file:
+  // loaded for each lookup and released once the face is open.
+  if (!FcInit()) return nullptr;
+  struct TFinish {
+    ~TFinish() {
+      FcFini();
+      malloc_trim(0);
+    }
+  } Finish;
   FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
   if (!Pattern) return nullptr;
   FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
