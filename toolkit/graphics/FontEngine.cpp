@@ -2,8 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "FontFileLookup.h"
 
 namespace {
 
@@ -98,33 +98,11 @@ class TFreeTypeFace final : public TFontFace {
 FT_Face OpenFace(const std::string& Name, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
-  // fontconfig's configuration and caches are only needed to find the file:
-  // loaded for each lookup and released once the face is open.
-  if (!FcInit()) return nullptr;
-  struct TFinish {
-    ~TFinish() {
-      FcFini();
-      malloc_trim(0);
-    }
-  } Finish;
-  FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
-  if (!Pattern) return nullptr;
-  FcPatternAddDouble(Pattern, FC_PIXEL_SIZE, PixelSize);
-  FcPatternAddDouble(Pattern, FC_DPI, ScreenDpi);
-  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
-  FcDefaultSubstitute(Pattern);
-  FcResult Result = FcResultNoMatch;
-  FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
-  FcPatternDestroy(Pattern);
-  if (!Match) return nullptr;
-  FT_Face Face = nullptr;
-  FcChar8* File = nullptr;
+  std::string File;
   int Index = 0;
-  if (FcPatternGetString(Match, FC_FILE, 0, &File) == FcResultMatch) {
-    if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
-    if (FT_New_Face(Lib, reinterpret_cast<const char*>(File), Index, &Face) != 0) Face = nullptr;
-  }
-  FcPatternDestroy(Match);
+  FT_Face Face = nullptr;
+  if (!FindFontFile(Name, PixelSize, File, Index) || FT_New_Face(Lib, File.c_str(), Index, &Face) != 0)
+    return nullptr;
   if (Face && FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
     FT_Done_Face(Face);
     Face = nullptr;

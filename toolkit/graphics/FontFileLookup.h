@@ -1,0 +1,12 @@
+#pragma once
+// Where a font lives: the file and face index the system's font configuration
+// (fontconfig) picks for a name at a pixel size.
+
+#include <cstdint>
+#include <string>
+
+// Looks Name up for PixelSize pixels on a 96 dpi screen; false when fontconfig
+// cannot be loaded or matches nothing. fontconfig is loaded for each lookup and
+// unloaded after it, with its configuration, caches and XML parser, so that
+// none of them stays in memory once the file is known.
+bool FindFontFile(const std::string& Name, std::int32_t PixelSize, std::string& File, int& Index);
