@@ -1,11 +1,13 @@
 #include "ProcessStats.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -82,6 +84,21 @@ pid_t FirstChildOf(pid_t Pid) {
   long Child = -1;
   In >> Child;
   return pid_t(Child);
+}
+
+std::int64_t MaxSampledRssKb(pid_t Pid, double Seconds) {
+  const int Fd = open(("/proc/" + std::to_string(Pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return 0;
+  std::int64_t Max = 0;
+  char Buffer[4096];
+  for (const double End = MonotonicSeconds() + Seconds; MonotonicSeconds() < End;) {
+    const ssize_t N = pread(Fd, Buffer, sizeof Buffer - 1, 0);
+    if (N <= 0) break;  // the process has ended
+    Buffer[N] = 0;
+    if (const char* At = std::strstr(Buffer, "\nVmRSS:")) Max = std::max<std::int64_t>(Max, std::atoll(At + 7));
+  }
+  close(Fd);
+  return Max;
 }
 
 std::vector<TMapping> ReadSmaps(pid_t Pid) {

@@ -29,6 +29,11 @@ struct TCpuDelta {
 };
 TCpuDelta Delta(const TProcessSample& A, const TProcessSample& B);
 
+// The largest VmRSS seen in Pid's /proc/PID/status, read over and over for
+// Seconds: it catches a short peak that VmHWM, kept by the kernel from
+// approximate counters, may miss.
+std::int64_t MaxSampledRssKb(pid_t Pid, double Seconds);
+
 // Resident memory of the mappings of one file (or of one kind: "[heap]",
 // "[stack]", "[anonymous]", "[shared memory]"), from /proc/PID/smaps.
 struct TMapping {

@@ -447,6 +447,20 @@ int main(int argc, char** argv) {
   else
     std::printf("\nstart-up not measured: %s\n", Error.c_str());
 
+  // Memory while starting, sampled from the fork on: start-up is where the
+  // font configuration and the icon come and go.
+  std::vector<double> StartPeaks;
+  for (int Run = 0; Run < 3; ++Run) {
+    TRealProgram P(Sky, Server.Display());
+    const std::int64_t Kb = MaxSampledRssKb(P.Pid(), 0.5);
+    if (Kb > 0 && P.WaitWindow(5000)) StartPeaks.push_back(double(Kb));
+    P.SendDeleteWindow();
+    P.WaitExit(5000);
+  }
+  if (!StartPeaks.empty())
+    std::printf("largest RSS sampled in the first 0.5 s, %zu runs: median %.0f kB, max %.0f kB\n", StartPeaks.size(),
+                Median(StartPeaks), *std::max_element(StartPeaks.begin(), StartPeaks.end()));
+
   // The floor and the program in turn, each alone on the server for the same time.
   std::printf("\nCPU while drifting, %d rounds of %.0f s each for the floor client, the program, and the program without MIT-SHM:\n",
               O.Rounds, O.DriftSeconds);
@@ -488,10 +502,13 @@ int main(int argc, char** argv) {
   PrintRatio("without MIT-SHM: program", ProgramOff, GoalProgramRatio);
   PrintRatio("without MIT-SHM: X server", XServerOff, GoalServerRatio);
   if (On.Valid) {
-    const double PeakMb = double(On.PeakRssKb) / 1024.0;
-    std::printf("  peak RSS                       %5.2f MB                             goal <= %.1f MB %s; growth over the drift %+lld kB; the floor client's %.2f MB\n",
-                PeakMb, GoalRssMb, PeakMb <= GoalRssMb ? "met" : "MISSED",
-                static_cast<long long>(On.RssEndKb - On.RssAfterPressKb), double(FloorRssKb) / 1024.0);
+    // VmHWM at the end, or the start-up samples where they saw more.
+    const double StartMaxKb = StartPeaks.empty() ? 0 : *std::max_element(StartPeaks.begin(), StartPeaks.end());
+    const double PeakMb = std::max(double(On.PeakRssKb), StartMaxKb) / 1024.0;
+    std::printf("  peak RSS                       %5.2f MB                             goal <= %.1f MB %s; VmHWM %.2f MB, start-up samples up to %.2f MB; growth over the drift %+lld kB; the floor client's %.2f MB\n",
+                PeakMb, GoalRssMb, PeakMb <= GoalRssMb ? "met" : "MISSED", double(On.PeakRssKb) / 1024.0,
+                StartMaxKb / 1024.0, static_cast<long long>(On.RssEndKb - On.RssAfterPressKb),
+                double(FloorRssKb) / 1024.0);
   }
   if (!Mapped.empty())
     std::printf("  start-up to the mapped window  %5.1f ms (median of %zu)               goal <= %.0f ms %s\n", StartupMs,
