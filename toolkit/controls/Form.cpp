@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "PropertyList.h"
 #include "toolkit/graphics/Exceptions.h"
+#include "toolkit/graphics/FontEngine.h"
 
 // The form's own canvas: the whole framebuffer.
 class TFormCanvasTarget final : public TCanvasTarget {
@@ -129,6 +130,10 @@ void TForm::HandleNeeded() {
   P.Owner = PopupParent ? PopupParent->Window() : nullptr;
   P.CenterOnOwner = FormPosition == poOwnerFormCenter && P.Owner;
   P.Icon = Application->Icon();
+  // The controls' face is found before the window's pixels exist: the font
+  // configuration, held only while a font is looked up, then never shares the
+  // memory peak with the framebuffer.
+  FindFontFace(TFont{});
   NativeWindow = Application->WidgetSet().CreateWindow(P, *this);
   RepaintArea({0, 0, FormWidth, FormHeight});
 }
