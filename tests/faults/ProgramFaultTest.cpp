@@ -123,12 +123,15 @@ bool LimitAddressSpace(pid_t Pid, long Kb) {
 // program needs until it starts. Below that every run ends by itself, never
 // by a signal, with one line: the loader's (exit code 127) while the libraries
 // do not fit, then ours, and among ours "out of memory" where the window's
-// images do not fit.
+// images do not fit. The screen is 16-bit: there the framebuffer is our pixels
+// and a converted image, so start-up needs more room after the loader than the
+// loader did; on a 24-bit screen it needs less, and no limit lets the program
+// past the loader and then runs it out of memory.
 TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASignal) {
   if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
   if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
   TXvfbServer Server;
-  ASSERT_TRUE(Server.Start("1024x768x24"));
+  ASSERT_TRUE(Server.Start("1024x768x16"));
   long Needed = 0;
   {
     TRealProgram Program(SKY_PROGRAM, Server.Display());
