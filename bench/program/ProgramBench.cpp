@@ -11,6 +11,10 @@
 // perf stat as a cross-check; with MIT-SHM on and off.
 //   bench_program PATH/TO/sky [--rounds=5] [--drift-seconds=10] [--idle-seconds=10]
 //                 [--period-ticks=1000] [--startup-runs=20] [--long-seconds=0]
+//                 [--compare=PATH/TO/other/sky] [--cpu-only]
+// --compare measures another build of the program (say, before a change) in
+// the same rounds, so that the two ratios come from the same conditions;
+// --cpu-only measures the rounds and nothing else.
 // Prints figures and ratios; asserts nothing.
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +54,8 @@ struct TOptions {
   int PeriodTicks = 1000;
   int StartupRuns = 20;
   double LongSeconds = 0;
+  std::string Compare;
+  bool CpuOnly = false;
 };
 
 void Sleep(double Seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(Seconds)); }
@@ -390,7 +396,7 @@ std::string Beside(const std::string& Program, const char* Name) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PATH/TO/sky [--rounds=N] [--drift-seconds=S] [--idle-seconds=S] [--period-ticks=N] [--startup-runs=N] [--long-seconds=S]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PATH/TO/sky [--rounds=N] [--drift-seconds=S] [--idle-seconds=S] [--period-ticks=N] [--startup-runs=N] [--long-seconds=S] [--compare=PATH] [--cpu-only]\n", argv[0]);
     return 2;
   }
   const std::string Sky = argv[1];
@@ -408,6 +414,8 @@ int main(int argc, char** argv) {
     else if (Name == "--period-ticks") O.PeriodTicks = std::atoi(Value.c_str());
     else if (Name == "--startup-runs") O.StartupRuns = std::atoi(Value.c_str());
     else if (Name == "--long-seconds") O.LongSeconds = std::atof(Value.c_str());
+    else if (Name == "--compare") O.Compare = Value;
+    else if (Name == "--cpu-only") O.CpuOnly = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", A.c_str());
       return 2;
@@ -432,7 +440,8 @@ int main(int argc, char** argv) {
   }
 
   std::string Error;
-  const std::vector<TStartupRun> Runs = MeasureStartup(Sky, Server.Display(), {}, O.StartupRuns, Error);
+  const std::vector<TStartupRun> Runs =
+      O.CpuOnly ? std::vector<TStartupRun>{} : MeasureStartup(Sky, Server.Display(), {}, O.StartupRuns, Error);
   std::vector<double> Mapped;
   int CleanExits = 0;
   for (const TStartupRun& R : Runs) {
@@ -444,13 +453,13 @@ int main(int argc, char** argv) {
     std::printf("\nstart-up to the mapped window (fork to MapNotify), %zu runs: median %.1f ms, min %.1f, max %.1f; %d of them ended with exit code 0 on WM_DELETE_WINDOW\n",
                 Mapped.size(), StartupMs, *std::min_element(Mapped.begin(), Mapped.end()),
                 *std::max_element(Mapped.begin(), Mapped.end()), CleanExits);
-  else
+  else if (!O.CpuOnly)
     std::printf("\nstart-up not measured: %s\n", Error.c_str());
 
   // Memory while starting, sampled from the fork on: start-up is where the
   // font configuration and the icon come and go.
   std::vector<double> StartPeaks;
-  for (int Run = 0; Run < 3; ++Run) {
+  for (int Run = 0; Run < (O.CpuOnly ? 0 : 3); ++Run) {
     TRealProgram P(Sky, Server.Display());
     const std::int64_t Kb = MaxSampledRssKb(P.Pid(), 0.5);
     if (Kb > 0 && P.WaitWindow(5000)) StartPeaks.push_back(double(Kb));
@@ -464,7 +473,7 @@ int main(int argc, char** argv) {
   // The floor and the program in turn, each alone on the server for the same time.
   std::printf("\nCPU while drifting, %d rounds of %.0f s each for the floor client, the program, and the program without MIT-SHM:\n",
               O.Rounds, O.DriftSeconds);
-  TRatios Program, XServer, ProgramOff, XServerOff;
+  TRatios Program, XServer, ProgramOff, XServerOff, Other, OtherServer;
   std::int64_t FloorRssKb = 0;
   for (int Round = 1; Round <= O.Rounds; ++Round) {
     std::printf("  round %d (load average %s)\n", Round, LoadAverage().c_str());
@@ -475,7 +484,16 @@ int main(int argc, char** argv) {
     PrintDrift("program", On);
     const TDrift Off = MeasureProgramDrift(Sky, Server, false, O.DriftSeconds);
     PrintDrift("program, no MIT-SHM", Off);
+    TDrift Compared;
+    if (!O.Compare.empty()) {
+      Compared = MeasureProgramDrift(O.Compare, Server, true, O.DriftSeconds);
+      PrintDrift("compared build", Compared);
+    }
     if (!F.Valid) continue;
+    if (Compared.Valid) {
+      Other.Add(F.ClientS(), Compared.ClientS());
+      OtherServer.Add(F.ServerS(), Compared.ServerS());
+    }
     FloorRssKb = F.PeakRssKb;
     if (On.Valid) {
       Program.Add(F.ClientS(), On.ClientS());
@@ -488,19 +506,24 @@ int main(int argc, char** argv) {
   }
 
   std::fflush(stdout);
-  const TModeFigures On = MeasureMode(Sky, Server, true, O);
-  PrintMode("MIT-SHM on", On);
-  std::fflush(stdout);
-  TOptions OffOptions = O;
-  OffOptions.LongSeconds = 0;
-  const TModeFigures Off = MeasureMode(Sky, Server, false, OffOptions);
-  PrintMode("MIT-SHM off (SKY_NO_SHM=1)", Off);
+  TModeFigures On, Off;
+  if (!O.CpuOnly) {
+    On = MeasureMode(Sky, Server, true, O);
+    PrintMode("MIT-SHM on", On);
+    std::fflush(stdout);
+    TOptions OffOptions = O;
+    OffOptions.LongSeconds = 0;
+    Off = MeasureMode(Sky, Server, false, OffOptions);
+    PrintMode("MIT-SHM off (SKY_NO_SHM=1)", Off);
+  }
 
   std::printf("\nSummary (CPU: median over the rounds of the program's figure over the floor's of the same round)\n");
   PrintRatio("program CPU per 1000 ticks", Program, GoalProgramRatio);
   PrintRatio("X server CPU per 1000 ticks", XServer, GoalServerRatio);
   PrintRatio("without MIT-SHM: program", ProgramOff, GoalProgramRatio);
   PrintRatio("without MIT-SHM: X server", XServerOff, GoalServerRatio);
+  PrintRatio("compared build: program", Other, GoalProgramRatio);
+  PrintRatio("compared build: X server", OtherServer, GoalServerRatio);
   if (On.Valid) {
     // VmHWM at the end, or the start-up samples where they saw more.
     const double StartMaxKb = StartPeaks.empty() ? 0 : *std::max_element(StartPeaks.begin(), StartPeaks.end());
