@@ -50,11 +50,19 @@ void MemcpyBaseline(benchmark::State& State) {
 }
 BENCHMARK(MemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
-// The tick's copy: the store holds 100 rows, so 60 of the band's rows are copied.
+// The tick's copy: the store holds 100 rows, so 60 of the band's rows are
+// copied. Two stores of different colours in turn, so that every pixel differs
+// each time: the copy's most expensive case (a tick only changes the cloud's).
 void BandRestore(benchmark::State& State) {
   TScene S;
+  TBitmap Other;
+  Other.SetSize(AreaWidth, StoreHeight);
+  Other.Canvas().Brush.Color = clYellow;
+  Other.Canvas().FillRect({0, 0, AreaWidth, StoreHeight});
+  bool Odd = false;
   for (auto _ : State) {
-    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), Band);
+    S.View.Canvas().CopyRect(Band, &(Odd ? Other : S.Store).Canvas(), Band);
+    Odd = !Odd;
     benchmark::ClobberMemory();
   }
 }
