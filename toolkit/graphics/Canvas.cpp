@@ -280,20 +280,34 @@ static bool BlockEqual(const TPixel* A, const TPixel* B) {
   return (Halves[0] | Halves[1]) == 0;
 }
 
-// The first index in [0, N) where A and B differ, or N.
-static std::int64_t FirstDifference(const TPixel* A, const TPixel* B, std::int64_t N) {
-  std::int64_t I = 0;
-  while (I + Block <= N && BlockEqual(A + I, B + I)) I += Block;
-  while (I < N && A[I] == B[I]) ++I;
-  return I;
-}
-
-// One past the last index in [0, N) where A and B differ, or 0.
-static std::int64_t EndOfDifference(const TPixel* A, const TPixel* B, std::int64_t N) {
-  std::int64_t I = N;
-  while (I >= Block && BlockEqual(A + I - Block, B + I - Block)) I -= Block;
-  while (I > 0 && A[I - 1] == B[I - 1]) --I;
-  return I;
+// The pixels [First, End) of the N at A and B from the first to the last that
+// differ; First == End == N when none do. One forward pass over both rows a
+// block at a time (the rows are seldom in the cache: a streaming read is what
+// makes this as cheap as the copy), then a look inside the first and the last
+// block that differ.
+static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std::int64_t& First,
+                          std::int64_t& End) {
+  std::int64_t FirstBlock = -1, LastBlock = -1, I = 0;
+  for (; I + Block <= N; I += Block)
+    if (!BlockEqual(A + I, B + I)) {
+      if (FirstBlock < 0) FirstBlock = I;
+      LastBlock = I;
+    }
+  std::int64_t TailFirst = -1, TailLast = -1;
+  for (std::int64_t K = I; K < N; ++K)
+    if (A[K] != B[K]) {
+      if (TailFirst < 0) TailFirst = K;
+      TailLast = K;
+    }
+  if (FirstBlock < 0 && TailFirst < 0) {
+    First = End = N;
+    return;
+  }
+  First = FirstBlock >= 0 ? FirstBlock : TailFirst;
+  while (A[First] == B[First]) ++First;
+  std::int64_t Last = TailLast >= 0 ? TailLast : LastBlock + Block - 1;
+  while (A[Last] == B[Last]) --Last;
+  End = Last + 1;
 }
 
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
@@ -338,9 +352,9 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
       const std::int64_t Y = Backward ? Rows - 1 - K : K;
       TPixel* Row = To + Y * D.Stride;
       const TPixel* Saved = From + Y * S.Stride;
-      const std::int64_t First = FirstDifference(Saved, Row, Width);
-      if (First == Width) continue;
-      const std::int64_t End = EndOfDifference(Saved, Row, Width);
+      std::int64_t First = 0, End = 0;
+      DifferingSpan(Saved, Row, Width, First, End);
+      if (First == End) continue;
       std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
       Changed = UnionRect(Changed, {Area.Left + std::int32_t(First), Area.Top + std::int32_t(Y),
                                     Area.Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
