@@ -116,7 +116,7 @@ std::vector<TMapping> ReadSmaps(pid_t Pid) {
       std::getline(Fields, Path);
       Path.erase(0, Path.find_first_not_of(' '));
       if (Path.empty()) Path = "[anonymous]";
-      else if (Path.rfind("/SYSV", 0) == 0) Path = "[shared memory]";
+      else if (Path.rfind("/SYSV", 0) == 0 || Path.rfind("/memfd:", 0) == 0) Path = "[shared memory]";
       Current = &ByName[Path];
       Current->Name = Path;
       continue;

@@ -156,8 +156,25 @@ std::int32_t FontPixelSize(std::int32_t Points) {
   return (Points * ScreenDpi + 36) / 72;
 }
 
+namespace {
+
+// Every face looked up, by name and pixel size; null where none was found.
+std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>& Faces() {
+  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> All;
+  return All;
+}
+
+}  // namespace
+
+void PrepareFontFace(const TFont& Font) {
+  auto Key = std::make_pair(Font.Name, FontPixelSize(Font.Size));
+  if (Faces().count(Key)) return;
+  if (FT_Face Face = OpenFace(Key.first, Key.second))
+    Faces().emplace(std::move(Key), std::make_unique<TFreeTypeFace>(Face));
+}
+
 TFontFace* FindFontFace(const TFont& Font) {
-  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
+  auto& Faces = ::Faces();
   static bool Reported = false;
   static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>* Last =
       nullptr;

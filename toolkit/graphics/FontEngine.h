@@ -35,6 +35,9 @@ class TFontFace {
 // per name and size. Returns nullptr when no font can be had; the first such
 // failure is reported on stderr, once per process.
 TFontFace* FindFontFace(const TFont& Font);
+// Looks the face up ahead of its first use where it can be had; a failure is
+// neither reported nor kept, so the first use looks again.
+void PrepareFontFace(const TFont& Font);
 
 // Pixel height of the em square for a size in points at 96 dpi (9 pt is 12 px);
 // sizes are clamped to 1..1000 points.

@@ -1,8 +1,12 @@
 #include "FontFileLookup.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -53,9 +57,46 @@ struct TFontconfig {
   }
 };
 
-}  // namespace
+// Keeps what is written to stderr meanwhile (through a pipe in place of it):
+// fontconfig writes its complaints there, many lines of them when it is short
+// of memory, and the caller's one line should say what failed instead.
+class TCaughtStderr {
+ public:
+  TCaughtStderr() {
+    std::fflush(stderr);
+    Saved = dup(STDERR_FILENO);
+    if (Saved < 0 || pipe(Pipe) != 0) {
+      if (Saved >= 0) close(Saved);
+      Saved = -1;
+      return;
+    }
+    fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(Pipe[1], F_SETFL, O_NONBLOCK);  // what does not fit in the pipe is lost, never waited on
+    dup2(Pipe[1], STDERR_FILENO);
+    close(Pipe[1]);
+  }
+  // Puts stderr back, and passes on what was written when Keep.
+  void End(bool Keep) {
+    if (Saved < 0) return;
+    std::fflush(stderr);
+    dup2(Saved, STDERR_FILENO);
+    close(Saved);
+    Saved = -1;
+    char Buffer[512];
+    for (ssize_t N; (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
+      if (Keep && write(STDERR_FILENO, Buffer, std::size_t(N)) < 0) break;
+    close(Pipe[0]);
+  }
+  ~TCaughtStderr() { End(true); }
+  TCaughtStderr(const TCaughtStderr&) = delete;
+  TCaughtStderr& operator=(const TCaughtStderr&) = delete;
 
-bool FindFontFile(const std::string& Name, std::int32_t PixelSize, std::string& File, int& Index) {
+ private:
+  int Saved = -1;
+  int Pipe[2] = {-1, -1};
+};
+
+bool LookUp(const std::string& Name, std::int32_t PixelSize, std::string& File, int& Index) {
   TFontconfig Fc;
   if (!Fc.Library) return false;
   FcPattern* Pattern = Fc.NameParse(reinterpret_cast<const FcChar8*>(Name.c_str()));
@@ -75,5 +116,14 @@ bool FindFontFile(const std::string& Name, std::int32_t PixelSize, std::string& 
     if (Fc.PatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
   }
   Fc.PatternDestroy(Match);
+  return Found;
+}
+
+}  // namespace
+
+bool FindFontFile(const std::string& Name, std::int32_t PixelSize, std::string& File, int& Index) {
+  TCaughtStderr Complaints;
+  const bool Found = LookUp(Name, PixelSize, File, Index);
+  Complaints.End(Found);  // a failure is told in the caller's one line
   return Found;
 }

@@ -130,7 +130,7 @@ void TX11Window::SetProperties(const TWindowParams& Params) {
 // The runs are expanded a piece at a time and each piece is appended to the
 // property, so the whole icon is never held in memory at once.
 void TX11Window::SetIcon(const TWindowParams& Params) {
-  constexpr std::size_t Piece = 2048;  // longs per request
+  constexpr std::size_t Piece = 16384;  // longs per request: 128 KB
   std::vector<long> Data;
   int Mode = PropModeReplace;
   auto Send = [&] {
