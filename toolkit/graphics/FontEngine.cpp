@@ -4,10 +4,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -95,15 +102,48 @@ class TFreeTypeFace final : public TFontFace {
   std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
+// FreeType reads the font through this stream instead of mapping the whole
+// file, so only the tables and glyphs it uses come into memory.
+unsigned long ReadFont(FT_Stream S, unsigned long Offset, unsigned char* Buffer, unsigned long Count) {
+  if (Count == 0) return Offset > S->size;  // a seek: zero when it is within the file
+  const ssize_t Read = pread(int(S->descriptor.value), Buffer, Count, off_t(Offset));
+  return Read < 0 ? 0 : static_cast<unsigned long>(Read);
+}
+
+void CloseFont(FT_Stream S) {
+  close(int(S->descriptor.value));
+  delete S;
+}
+
+FT_Face OpenFontFile(FT_Library Lib, const std::string& File, int Index) {
+  const int Fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  struct stat St {};
+  auto* S = new (std::nothrow) FT_StreamRec{};
+  if (!S || fstat(Fd, &St) != 0 || St.st_size <= 0 || std::uint64_t(St.st_size) > ULONG_MAX) {
+    delete S;
+    close(Fd);
+    return nullptr;
+  }
+  S->size = static_cast<unsigned long>(St.st_size);
+  S->descriptor.value = Fd;
+  S->read = ReadFont;
+  S->close = CloseFont;  // FreeType calls it when the face goes, or when opening fails
+  FT_Open_Args Args{};
+  Args.flags = FT_OPEN_STREAM;
+  Args.stream = S;
+  FT_Face Face = nullptr;
+  return FT_Open_Face(Lib, &Args, Index, &Face) == 0 ? Face : nullptr;
+}
+
 // The font file Source names for Name at PixelSize, opened and sized.
 FT_Face OpenFace(TFontSource& Source, const std::string& Name, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
   const std::optional<TFontFile> File = Source.FindFontFile(Name, PixelSize);
   if (!File) return nullptr;
-  FT_Face Face = nullptr;
-  if (FT_New_Face(Lib, File->Path.c_str(), File->Index, &Face) != 0) return nullptr;
-  if (FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
+  FT_Face Face = OpenFontFile(Lib, File->Path, File->Index);
+  if (Face && FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
     FT_Done_Face(Face);
     Face = nullptr;
   }
@@ -117,8 +157,27 @@ std::int32_t FontPixelSize(std::int32_t Points) {
   return (Points * ScreenDpi + 36) / 72;
 }
 
+namespace {
+
+// Every face looked up, by name and pixel size; null where none was found.
+std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>& Faces() {
+  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> All;
+  return All;
+}
+
+}  // namespace
+
+void PrepareFontFace(const TFont& Font) {
+  auto Key = std::make_pair(Font.Name, FontPixelSize(Font.Size));
+  if (Faces().count(Key)) return;
+  TFontSource* Source = GraphicsPlatform().Fonts();
+  if (!Source) return;
+  if (FT_Face Face = OpenFace(*Source, Key.first, Key.second))
+    Faces().emplace(std::move(Key), std::make_unique<TFreeTypeFace>(Face));
+}
+
 TFontFace* FindFontFace(const TFont& Font) {
-  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>> Faces;
+  auto& Faces = ::Faces();
   static bool Reported = false;
   static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFreeTypeFace>>* Last =
       nullptr;

@@ -37,6 +37,9 @@ class TFontFace {
 // reported on stderr, once per process. Without a font source nothing is
 // looked up, so a source installed later still serves every name.
 TFontFace* FindFontFace(const TFont& Font);
+// Looks the face up ahead of its first use where it can be had; a failure is
+// neither reported nor kept, so the first use looks again.
+void PrepareFontFace(const TFont& Font);
 
 // Pixel height of the em square for a size in points at 96 dpi (9 pt is 12 px);
 // sizes are clamped to 1..1000 points.
