@@ -50,17 +50,43 @@ void MemcpyBaseline(benchmark::State& State) {
 }
 BENCHMARK(MemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
-// The tick's copy: the store holds 100 rows, so 60 of the band's rows are copied.
-void BandRestore(benchmark::State& State) {
-  TScene S;
+// Restores the band from Store and Other in turn, so each copy changes what
+// the two differ in.
+void RestoreInTurn(benchmark::State& State, TScene& S, TBitmap& Other) {
+  bool Odd = false;
   for (auto _ : State) {
-    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), Band);
+    S.View.Canvas().CopyRect(Band, &(Odd ? Other : S.Store).Canvas(), Band);
+    Odd = !Odd;
     benchmark::ClobberMemory();
   }
 }
+
+// The tick's copy: the store holds 100 rows, so 60 of the band's rows are
+// copied, and it changes the previous cloud's pixels (a second store with a
+// cloud on it, in turn with the first).
+void BandRestore(benchmark::State& State) {
+  TScene S;
+  TBitmap Other;
+  Other.SetSize(AreaWidth, StoreHeight);
+  Other.Canvas().CopyRect({0, 0, AreaWidth, StoreHeight}, &S.Store.Canvas(), {0, 0, AreaWidth, StoreHeight});
+  DrawCloud(Other.Canvas(), 250, 50);
+  RestoreInTurn(State, S, Other);
+}
 BENCHMARK(BandRestore)->Unit(benchmark::kMicrosecond);
 
-// All 100 rows of the store onto the band: the same bytes as the baseline.
+// The copy's most expensive case: every pixel of the band differs each time.
+void BandRestoreEveryPixel(benchmark::State& State) {
+  TScene S;
+  TBitmap Other;
+  Other.SetSize(AreaWidth, StoreHeight);
+  Other.Canvas().Brush.Color = clYellow;
+  Other.Canvas().FillRect({0, 0, AreaWidth, StoreHeight});
+  RestoreInTurn(State, S, Other);
+}
+BENCHMARK(BandRestoreEveryPixel)->Unit(benchmark::kMicrosecond);
+
+// All 100 rows of the store onto the band: the same bytes as the baseline, and
+// from the second time on nothing differs.
 void FullBandCopy(benchmark::State& State) {
   TScene S;
   for (auto _ : State) {
@@ -110,11 +136,12 @@ class TRatioReporter final : public benchmark::ConsoleReporter {
     if (Base == Times.end() || Base->second <= 0) return;
     std::printf("\nRatios to one memcpy of %zu bytes (%.2f us):\n", BandBytes, Base->second);
     const std::pair<const char*, const char*> Lines[] = {
-        {"BandRestore", "goal <= 1.2"}, {"FullBandCopy", "same bytes"},
+        {"BandRestore", "goal <= 1.2"}, {"BandRestoreEveryPixel", "every pixel differs"},
+        {"FullBandCopy", "same bytes, all equal"},
         {"CloudOnly", "three ellipses"}, {"TickRaster", "goal <= 1.5"}};
     for (const auto& [Name, Note] : Lines) {
       const auto It = Times.find(Name);
-      if (It != Times.end()) std::printf("  %-13s %5.2f  (%s)\n", Name, It->second / Base->second, Note);
+      if (It != Times.end()) std::printf("  %-21s %5.2f  (%s)\n", Name, It->second / Base->second, Note);
     }
   }
 

@@ -168,12 +168,18 @@ int main(int Argc, char** Argv) {
     const std::string Png = std::string(Argv[2]) + "/sky-" + std::to_string(Size) + ".png";
     SavePngWithAlpha(Png, TPngImage{Size, Size, Pixels});
     IcoImages.push_back(Size >= 256 ? ReadFile(Png) : IconBitmap(Size, Pixels));
-    Source << "const std::uint32_t Icon" << Size << "[] = {";
-    for (std::size_t I = 0; I < Pixels.size(); ++I) {
-      if (I % 8 == 0) Source << "\n";
-      char Word[16];
-      std::snprintf(Word, sizeof Word, "0x%08x,", unsigned(Pixels[I]));
-      Source << Word;
+    // Runs of equal pixels: the tile's flat sky and cloud make the icon about
+    // a tenth of its pixels' size.
+    Source << "const TIconRun Icon" << Size << "[] = {";
+    std::size_t Runs = 0;
+    for (std::size_t I = 0; I < Pixels.size();) {
+      std::size_t End = I + 1;
+      while (End < Pixels.size() && Pixels[End] == Pixels[I]) ++End;
+      if (Runs++ % 6 == 0) Source << "\n";
+      char Run[32];
+      std::snprintf(Run, sizeof Run, "{%zu,0x%08x},", End - I, unsigned(Pixels[I]));
+      Source << Run;
+      I = End;
     }
     Source << "\n};\n";
   }

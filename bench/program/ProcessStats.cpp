@@ -1,10 +1,15 @@
 #include "ProcessStats.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -79,4 +84,53 @@ pid_t FirstChildOf(pid_t Pid) {
   long Child = -1;
   In >> Child;
   return pid_t(Child);
+}
+
+std::int64_t MaxSampledRssKb(pid_t Pid, double Seconds) {
+  const int Fd = open(("/proc/" + std::to_string(Pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return 0;
+  std::int64_t Max = 0;
+  char Buffer[4096];
+  for (const double End = MonotonicSeconds() + Seconds; MonotonicSeconds() < End;) {
+    const ssize_t N = pread(Fd, Buffer, sizeof Buffer - 1, 0);
+    if (N <= 0) break;  // the process has ended
+    Buffer[N] = 0;
+    if (const char* At = std::strstr(Buffer, "\nVmRSS:")) Max = std::max<std::int64_t>(Max, std::atoll(At + 7));
+  }
+  close(Fd);
+  return Max;
+}
+
+std::vector<TMapping> ReadSmaps(pid_t Pid) {
+  std::map<std::string, TMapping> ByName;
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/smaps");
+  TMapping* Current = nullptr;
+  for (std::string Line; std::getline(In, Line);) {
+    const std::size_t Colon = Line.find(':');
+    const bool Header = Colon == std::string::npos || Line.find('-') < Colon;
+    if (Header) {
+      // "start-end perms offset dev inode   path"
+      std::istringstream Fields(Line);
+      std::string Range, Perms, Offset, Device, Inode, Path;
+      Fields >> Range >> Perms >> Offset >> Device >> Inode;
+      std::getline(Fields, Path);
+      Path.erase(0, Path.find_first_not_of(' '));
+      if (Path.empty()) Path = "[anonymous]";
+      else if (Path.rfind("/SYSV", 0) == 0 || Path.rfind("/memfd:", 0) == 0) Path = "[shared memory]";
+      Current = &ByName[Path];
+      Current->Name = Path;
+      continue;
+    }
+    if (!Current) continue;
+    const std::string Name = Line.substr(0, Colon);
+    const std::int64_t Kb = std::atoll(Line.c_str() + Colon + 1);
+    if (Name == "Rss") Current->RssKb += Kb;
+    else if (Name == "Private_Clean" || Name == "Private_Dirty") Current->PrivateKb += Kb;
+    else if (Name == "Anonymous") Current->AnonKb += Kb;
+  }
+  std::vector<TMapping> Out;
+  for (auto& [Name, M] : ByName)
+    if (M.RssKb > 0) Out.push_back(M);
+  std::sort(Out.begin(), Out.end(), [](const TMapping& A, const TMapping& B) { return A.RssKb > B.RssKb; });
+  return Out;
 }

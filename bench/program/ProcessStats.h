@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TProcessSample {
   bool Valid = false;
@@ -27,6 +28,20 @@ struct TCpuDelta {
   double WallS = 0;
 };
 TCpuDelta Delta(const TProcessSample& A, const TProcessSample& B);
+
+// The largest VmRSS seen in Pid's /proc/PID/status, read over and over for
+// Seconds: it catches a short peak that VmHWM, kept by the kernel from
+// approximate counters, may miss.
+std::int64_t MaxSampledRssKb(pid_t Pid, double Seconds);
+
+// Resident memory of the mappings of one file (or of one kind: "[heap]",
+// "[stack]", "[anonymous]", "[shared memory]"), from /proc/PID/smaps.
+struct TMapping {
+  std::string Name;
+  std::int64_t RssKb = 0, PrivateKb = 0, AnonKb = 0;
+};
+// Largest resident set first.
+std::vector<TMapping> ReadSmaps(pid_t Pid);
 
 // The process's first child (as /proc lists them), or -1.
 pid_t FirstChildOf(pid_t Pid);

@@ -1,14 +1,20 @@
-// Measures the real program on a private Xvfb with public tools: CPU time per
-// 1000 ticks of the program and of the X server (/proc/PID/schedstat and
-// /proc/PID/stat, perf stat as a cross-check), wake-ups while idle (strace on
-// the loop's poll), the tick period (strace -ttt on the writes that present
-// the band), peak and growing RSS (/usr/bin/time -v, /proc/PID/status) and the
-// time from start to the mapped window; with MIT-SHM on and off.
-//   bench_program PATH/TO/sky [--drift-seconds=30] [--idle-seconds=10]
-//                 [--period-ticks=1000] [--startup-runs=10] [--long-seconds=0]
-//                 [--floor-ticks=300]
-// The floor is what the machine charges any loop that wakes every 30 ms,
-// copies the band and sends one request (see WakeFloor.h).
+// Measures the real program on a private Xvfb with public tools, beside the
+// floor: a bare Xlib client that does the least any program could for the
+// animation (see FloorClient.cpp). The two run alternately on the same server
+// for the same time, several rounds; CPU per 1000 ticks of each and of the X
+// server comes from /proc/PID/schedstat (nanoseconds), and the program's
+// figures are given as ratios to the floor's of the same round, with their
+// medians. Also measured: wake-ups while idle (strace on the loop's poll), the
+// tick period (strace -ttt on the writes that present the band), peak and
+// growing RSS (/proc/PID/status, /usr/bin/time -v) and where the resident
+// memory lies (/proc/PID/smaps), the time from start to the mapped window,
+// perf stat as a cross-check; with MIT-SHM on and off.
+//   bench_program PATH/TO/sky [--rounds=5] [--drift-seconds=10] [--idle-seconds=10]
+//                 [--period-ticks=1000] [--startup-runs=20] [--long-seconds=0]
+//                 [--compare=PATH/TO/other/sky] [--cpu-only]
+// --compare measures another build of the program (say, before a change) in
+// the same rounds, so that the two ratios come from the same conditions;
+// --cpu-only measures the rounds and nothing else.
 // Prints figures and ratios; asserts nothing.
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,24 +38,24 @@
 #include "StartupTime.h"
 #include "SyscallTrace.h"
 #include "TickPeriod.h"
-#include "WakeFloor.h"
 #include "harness/RealProgram.h"
 #include "harness/XvfbServer.h"
 
 namespace {
 
 constexpr double TickMs = 30.0;
-// Goals and the reference programs (SDL2, Tk, GTK 3 + cairo) measured under Xvfb.
-constexpr double GoalProgramS = 0.08, GoalServerS = 0.06, GoalRssMb = 8.0, GoalStartupMs = 50.0;
-constexpr double ReferenceBestS = 0.42;
+// Goals: CPU as ratios to the floor's in the same round, memory and start-up absolute.
+constexpr double GoalProgramRatio = 1.2, GoalServerRatio = 1.0, GoalRssMb = 6.0, GoalStartupMs = 20.0;
 
 struct TOptions {
-  double DriftSeconds = 30;
+  int Rounds = 5;
+  double DriftSeconds = 10;  // of each process in each round
   double IdleSeconds = 10;
   int PeriodTicks = 1000;
-  int StartupRuns = 10;
+  int StartupRuns = 20;
   double LongSeconds = 0;
-  int FloorTicks = 300;
+  std::string Compare;
+  bool CpuOnly = false;
 };
 
 void Sleep(double Seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(Seconds)); }
@@ -125,8 +131,6 @@ class TPerfRun {
 
 struct TModeFigures {
   bool Valid = false;
-  double Ticks = 0;
-  TCpuDelta Program, Server;
   TPerfStat PerfProgram, PerfServer;
   double PerfSeconds = 0;
   TPeriodStats Period;
@@ -134,6 +138,7 @@ struct TModeFigures {
   int FdsAfterPress = 0, FdsEnd = 0;
   std::string TimeMaxRssKb, ExitStatus, ProgramStderr;
   std::vector<std::int64_t> LongRunRssKb;  // every 10 s of the long run
+  std::vector<TMapping> Memory;            // /proc/PID/smaps at the end
   // Idle, before the first press (measured with MIT-SHM on only).
   bool IdleMeasured = false;
   TCpuDelta Idle;
@@ -142,12 +147,6 @@ struct TModeFigures {
 };
 
 double Per1000(double Seconds, double Ticks) { return Ticks > 0 ? Seconds / Ticks * 1000.0 : 0; }
-
-void PrintCpu(const char* Who, const TCpuDelta& D, double Ticks) {
-  std::printf("    %-10s %.4f s per 1000 ticks (schedstat); /proc/PID/stat user %.2f + sys %.2f s over %.0f ticks = %.3f s per 1000; %.2f context switches per tick\n",
-              Who, Per1000(D.RunS, Ticks), D.UserS, D.SystemS, Ticks, Per1000(D.UserS + D.SystemS, Ticks),
-              Ticks > 0 ? double(D.Switches) / Ticks : 0);
-}
 
 TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, const TOptions& O) {
   TModeFigures F;
@@ -192,18 +191,10 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
   F.RssAfterPressKb = Pressed.RssKb;
   F.FdsAfterPress = Pressed.OpenFds;
 
-  // CPU with nothing attached to either process.
-  const TProcessSample A = SampleProcess(Pid), XA = SampleProcess(Server.Id());
-  Sleep(O.DriftSeconds);
-  const TProcessSample B = SampleProcess(Pid), XB = SampleProcess(Server.Id());
-  F.Program = Delta(A, B);
-  F.Server = Delta(XA, XB);
-  F.Ticks = F.Program.WallS * 1000.0 / TickMs;
-
-  // The same with perf stat, briefly, as a cross-check.
+  // CPU as perf stat counts it, as a cross-check of the rounds' schedstat figures.
   {
     TPerfRun PerfProgram(Pid), PerfServer(Server.Id());
-    F.PerfSeconds = std::min(10.0, O.DriftSeconds);
+    F.PerfSeconds = O.DriftSeconds;
     Sleep(F.PerfSeconds);
     F.PerfProgram = PerfProgram.Stop();
     F.PerfServer = PerfServer.Stop();
@@ -223,6 +214,7 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
     F.LongRunRssKb.push_back(SampleProcess(Pid).RssKb);
   }
 
+  F.Memory = ReadSmaps(Pid);
   const TProcessSample End = SampleProcess(Pid);
   F.RssEndKb = End.RssKb;
   F.PeakRssKb = End.PeakRssKb;
@@ -249,6 +241,27 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
   return F;
 }
 
+// The mappings that hold the most resident memory, and the rest summed.
+void PrintMemory(const std::vector<TMapping>& Memory) {
+  if (Memory.empty()) return;
+  std::int64_t Total = 0;
+  for (const TMapping& M : Memory) Total += M.RssKb;
+  std::printf("  resident memory by mapping (/proc/PID/smaps at the end, %lld kB):", static_cast<long long>(Total));
+  std::int64_t Rest = 0;
+  for (std::size_t I = 0; I < Memory.size(); ++I) {
+    const TMapping& M = Memory[I];
+    if (I >= 12) {
+      Rest += M.RssKb;
+      continue;
+    }
+    const std::string Name = M.Name.substr(M.Name.rfind('/') + 1);
+    std::printf("%s %s %lld (private %lld)", I ? "," : "", Name.c_str(), static_cast<long long>(M.RssKb),
+                static_cast<long long>(M.PrivateKb));
+  }
+  if (Rest > 0) std::printf(", %zu others %lld", Memory.size() - 12, static_cast<long long>(Rest));
+  std::printf(" kB\n");
+}
+
 void PrintMode(const char* Name, const TModeFigures& F) {
   std::printf("\n%s\n", Name);
   if (!F.Valid) {
@@ -263,9 +276,6 @@ void PrintMode(const char* Name, const TModeFigures& F) {
     else
       std::printf("poll returns not counted\n");
   }
-  std::printf("  drift, %.1f s = %.0f ticks:\n", F.Program.WallS, F.Ticks);
-  PrintCpu("program", F.Program, F.Ticks);
-  PrintCpu("X server", F.Server, F.Ticks);
   if (F.PerfProgram.Valid && F.PerfServer.Valid) {
     const double PerfTicks = F.PerfSeconds * 1000.0 / TickMs;
     std::printf("    perf stat over %.0f s: program task-clock %.4f s per 1000 ticks (%.2f switches per tick), X server %.4f s per 1000 ticks\n",
@@ -289,6 +299,7 @@ void PrintMode(const char* Name, const TModeFigures& F) {
     for (std::int64_t Kb : F.LongRunRssKb) std::printf(" %lld", static_cast<long long>(Kb));
     std::printf(" kB\n");
   }
+  PrintMemory(F.Memory);
   std::printf("  open files %d after the press, %d at the end; exit status after WM_DELETE_WINDOW %s; stderr %s\n",
               F.FdsAfterPress, F.FdsEnd, F.ExitStatus.c_str(), F.ProgramStderr.empty() ? "empty" : ("\"" + F.ProgramStderr + "\"").c_str());
 }
@@ -300,25 +311,111 @@ std::string LoadAverage() {
   return A + " " + B + " " + C;
 }
 
+// CPU of one client and of the X server while the client draws the animation.
+struct TDrift {
+  bool Valid = false;
+  TCpuDelta Client, Server;
+  std::int64_t PeakRssKb = 0;
+  double Ticks() const { return Client.WallS * 1000.0 / TickMs; }
+  double ClientS() const { return Per1000(Client.RunS, Ticks()); }
+  double ServerS() const { return Per1000(Server.RunS, Ticks()); }
+};
+
+TDrift SampleDrift(pid_t Pid, TXvfbServer& Server, double Seconds) {
+  TDrift D;
+  Sleep(1.0);  // the first presents are served and the loop has settled
+  const TProcessSample A = SampleProcess(Pid), XA = SampleProcess(Server.Id());
+  Sleep(Seconds);
+  const TProcessSample B = SampleProcess(Pid), XB = SampleProcess(Server.Id());
+  D.Client = Delta(A, B);
+  D.Server = Delta(XA, XB);
+  D.PeakRssKb = B.PeakRssKb;
+  D.Valid = A.Valid && B.Valid && XA.Valid && XB.Valid;
+  return D;
+}
+
+TDrift MeasureFloor(const std::string& Floor, TXvfbServer& Server, double Seconds) {
+  TChildProcess P({Floor}, {{"DISPLAY", Server.Display()}});
+  if (!P.WaitForOutput("ready", 10000)) {
+    std::printf("  the floor client did not start: %s\n", P.Stderr().c_str());
+    return {};
+  }
+  return SampleDrift(P.Id(), Server, Seconds);
+}
+
+TDrift MeasureProgramDrift(const std::string& Sky, TXvfbServer& Server, bool Shm, double Seconds) {
+  TChildProcess::TEnv Env;
+  if (Shm)
+    Env.emplace_back("SKY_NO_SHM", std::nullopt);
+  else
+    Env.emplace_back("SKY_NO_SHM", "1");
+  TRealProgram P(Sky, Server.Display(), Env);
+  if (!P.WaitWindow(10000) || !P.Press()) {
+    std::printf("  the program did not start drifting: %s\n", P.Process().Stderr().c_str());
+    return {};
+  }
+  TDrift D = SampleDrift(P.Pid(), Server, Seconds);
+  P.SendDeleteWindow();
+  P.WaitExit(10000);
+  return D;
+}
+
+void PrintDrift(const char* Who, const TDrift& D) {
+  if (!D.Valid) {
+    std::printf("    %-18s not measured\n", Who);
+    return;
+  }
+  std::printf("    %-18s %.0f ticks: client %.4f s per 1000 ticks (%.1f us a tick, %.2f switches a tick), X server %.4f s (%.1f us, %.2f switches)\n",
+              Who, D.Ticks(), D.ClientS(), D.ClientS() * 1000.0, double(D.Client.Switches) / D.Ticks(), D.ServerS(),
+              D.ServerS() * 1000.0, double(D.Server.Switches) / D.Ticks());
+}
+
+struct TRatios {
+  std::vector<double> Floor, Program, Ratio;  // per round
+  void Add(double F, double P) {
+    if (F <= 0) return;
+    Floor.push_back(F);
+    Program.push_back(P);
+    Ratio.push_back(P / F);
+  }
+};
+
+void PrintRatio(const char* What, const TRatios& R, double Goal) {
+  if (R.Ratio.empty()) return;
+  const double M = Median(R.Ratio);
+  std::printf("  %-30s %5.2f x the floor (rounds %.2f .. %.2f)   goal <= %.1f x %s; median %.4f s per 1000 ticks, floor %.4f s\n",
+              What, M, *std::min_element(R.Ratio.begin(), R.Ratio.end()), *std::max_element(R.Ratio.begin(), R.Ratio.end()),
+              Goal, M <= Goal ? "met" : "MISSED", Median(R.Program), Median(R.Floor));
+}
+
+std::string Beside(const std::string& Program, const char* Name) {
+  return Program.substr(0, Program.rfind('/') + 1) + Name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PATH/TO/sky [--drift-seconds=S] [--idle-seconds=S] [--period-ticks=N] [--startup-runs=N] [--long-seconds=S]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PATH/TO/sky [--rounds=N] [--drift-seconds=S] [--idle-seconds=S] [--period-ticks=N] [--startup-runs=N] [--long-seconds=S] [--compare=PATH] [--cpu-only]\n", argv[0]);
     return 2;
   }
   const std::string Sky = argv[1];
+  char Self[4096] = {};
+  const ssize_t SelfLength = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  const std::string Floor = Beside(SelfLength > 0 ? std::string(Self, std::size_t(SelfLength)) : argv[0], "bench_floor_client");
   TOptions O;
   for (int I = 2; I < argc; ++I) {
     const std::string A = argv[I];
     const std::size_t Eq = A.find('=');
     const std::string Name = A.substr(0, Eq), Value = Eq == std::string::npos ? "" : A.substr(Eq + 1);
-    if (Name == "--drift-seconds") O.DriftSeconds = std::atof(Value.c_str());
+    if (Name == "--rounds") O.Rounds = std::atoi(Value.c_str());
+    else if (Name == "--drift-seconds") O.DriftSeconds = std::atof(Value.c_str());
     else if (Name == "--idle-seconds") O.IdleSeconds = std::atof(Value.c_str());
     else if (Name == "--period-ticks") O.PeriodTicks = std::atoi(Value.c_str());
     else if (Name == "--startup-runs") O.StartupRuns = std::atoi(Value.c_str());
     else if (Name == "--long-seconds") O.LongSeconds = std::atof(Value.c_str());
-    else if (Name == "--floor-ticks") O.FloorTicks = std::atoi(Value.c_str());
+    else if (Name == "--compare") O.Compare = Value;
+    else if (Name == "--cpu-only") O.CpuOnly = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", A.c_str());
       return 2;
@@ -329,6 +426,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s is not installed\n", Tool);
       return 1;
     }
+  if (access(Floor.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "the floor client %s is not built\n", Floor.c_str());
+    return 1;
+  }
 
   std::printf("The program on a private Xvfb (1280x1024x24, no window manager); %ld cores, load average %s\n",
               sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
@@ -339,7 +440,8 @@ int main(int argc, char** argv) {
   }
 
   std::string Error;
-  const std::vector<TStartupRun> Runs = MeasureStartup(Sky, Server.Display(), {}, O.StartupRuns, Error);
+  const std::vector<TStartupRun> Runs =
+      O.CpuOnly ? std::vector<TStartupRun>{} : MeasureStartup(Sky, Server.Display(), {}, O.StartupRuns, Error);
   std::vector<double> Mapped;
   int CleanExits = 0;
   for (const TStartupRun& R : Runs) {
@@ -351,56 +453,96 @@ int main(int argc, char** argv) {
     std::printf("\nstart-up to the mapped window (fork to MapNotify), %zu runs: median %.1f ms, min %.1f, max %.1f; %d of them ended with exit code 0 on WM_DELETE_WINDOW\n",
                 Mapped.size(), StartupMs, *std::min_element(Mapped.begin(), Mapped.end()),
                 *std::max_element(Mapped.begin(), Mapped.end()), CleanExits);
-  else
+  else if (!O.CpuOnly)
     std::printf("\nstart-up not measured: %s\n", Error.c_str());
 
-  std::fflush(stdout);
-  const TModeFigures On = MeasureMode(Sky, Server, true, O);
-  PrintMode("MIT-SHM on", On);
-  std::fflush(stdout);
-  TOptions OffOptions = O;
-  OffOptions.LongSeconds = 0;
-  const TModeFigures Off = MeasureMode(Sky, Server, false, OffOptions);
-  PrintMode("MIT-SHM off (SKY_NO_SHM=1)", Off);
+  // Memory while starting, sampled from the fork on: start-up is where the
+  // font configuration and the icon come and go.
+  std::vector<double> StartPeaks;
+  for (int Run = 0; Run < (O.CpuOnly ? 0 : 3); ++Run) {
+    TRealProgram P(Sky, Server.Display());
+    const std::int64_t Kb = MaxSampledRssKb(P.Pid(), 0.5);
+    if (Kb > 0 && P.WaitWindow(5000)) StartPeaks.push_back(double(Kb));
+    P.SendDeleteWindow();
+    P.WaitExit(5000);
+  }
+  if (!StartPeaks.empty())
+    std::printf("largest RSS sampled in the first 0.5 s, %zu runs: median %.0f kB, max %.0f kB\n", StartPeaks.size(),
+                Median(StartPeaks), *std::max_element(StartPeaks.begin(), StartPeaks.end()));
 
-  TWakeFloor Floor;
-  if (O.FloorTicks > 0) {
-    Floor = MeasureWakeFloor(O.FloorTicks);
-    if (Floor.Valid)
-      std::printf("\nplatform floor, %d ticks each: a bare 30 ms timer wake %.1f us; the band copied cold +%.1f us; one 40-byte write to a sleeping peer +%.1f us (the peer pays %.1f us a message): %.4f s per 1000 ticks\n",
-                  O.FloorTicks, Floor.WakeUs, Floor.CopyUs, Floor.WriteUs, Floor.PeerUs, Floor.TotalS());
+  // The floor and the program in turn, each alone on the server for the same time.
+  std::printf("\nCPU while drifting, %d rounds of %.0f s each for the floor client, the program, and the program without MIT-SHM:\n",
+              O.Rounds, O.DriftSeconds);
+  TRatios Program, XServer, ProgramOff, XServerOff, Other, OtherServer;
+  std::int64_t FloorRssKb = 0;
+  for (int Round = 1; Round <= O.Rounds; ++Round) {
+    std::printf("  round %d (load average %s)\n", Round, LoadAverage().c_str());
+    std::fflush(stdout);
+    const TDrift F = MeasureFloor(Floor, Server, O.DriftSeconds);
+    PrintDrift("floor", F);
+    const TDrift On = MeasureProgramDrift(Sky, Server, true, O.DriftSeconds);
+    PrintDrift("program", On);
+    const TDrift Off = MeasureProgramDrift(Sky, Server, false, O.DriftSeconds);
+    PrintDrift("program, no MIT-SHM", Off);
+    TDrift Compared;
+    if (!O.Compare.empty()) {
+      Compared = MeasureProgramDrift(O.Compare, Server, true, O.DriftSeconds);
+      PrintDrift("compared build", Compared);
+    }
+    if (!F.Valid) continue;
+    if (Compared.Valid) {
+      Other.Add(F.ClientS(), Compared.ClientS());
+      OtherServer.Add(F.ServerS(), Compared.ServerS());
+    }
+    FloorRssKb = F.PeakRssKb;
+    if (On.Valid) {
+      Program.Add(F.ClientS(), On.ClientS());
+      XServer.Add(F.ServerS(), On.ServerS());
+    }
+    if (Off.Valid) {
+      ProgramOff.Add(F.ClientS(), Off.ClientS());
+      XServerOff.Add(F.ServerS(), Off.ServerS());
+    }
   }
 
-  std::printf("\nSummary (ratios from this run; goal ratio <= 1 meets the goal)\n");
-  if (!Mapped.empty())
-    std::printf("  start-up to mapped window      %8.1f ms     goal %5.0f ms   ratio %.2f\n", StartupMs, GoalStartupMs,
-                StartupMs / GoalStartupMs);
+  std::fflush(stdout);
+  TModeFigures On, Off;
+  if (!O.CpuOnly) {
+    On = MeasureMode(Sky, Server, true, O);
+    PrintMode("MIT-SHM on", On);
+    std::fflush(stdout);
+    TOptions OffOptions = O;
+    OffOptions.LongSeconds = 0;
+    Off = MeasureMode(Sky, Server, false, OffOptions);
+    PrintMode("MIT-SHM off (SKY_NO_SHM=1)", Off);
+  }
+
+  std::printf("\nSummary (CPU: median over the rounds of the program's figure over the floor's of the same round)\n");
+  PrintRatio("program CPU per 1000 ticks", Program, GoalProgramRatio);
+  PrintRatio("X server CPU per 1000 ticks", XServer, GoalServerRatio);
+  PrintRatio("without MIT-SHM: program", ProgramOff, GoalProgramRatio);
+  PrintRatio("without MIT-SHM: X server", XServerOff, GoalServerRatio);
+  PrintRatio("compared build: program", Other, GoalProgramRatio);
+  PrintRatio("compared build: X server", OtherServer, GoalServerRatio);
   if (On.Valid) {
-    const double Prog = Per1000(On.Program.RunS, On.Ticks), Serv = Per1000(On.Server.RunS, On.Ticks);
-    std::printf("  program CPU per 1000 ticks     %8.4f s      goal %5.2f s    ratio %.2f  (best reference program %.2f s: ratio %.2f)\n",
-                Prog, GoalProgramS, Prog / GoalProgramS, ReferenceBestS, Prog / ReferenceBestS);
-    if (Floor.Valid)
-      std::printf("  program / platform floor       %8.2f        (the floor alone is %.2f of the goal)\n", Prog / Floor.TotalS(),
-                  Floor.TotalS() / GoalProgramS);
-    std::printf("  X server CPU per 1000 ticks    %8.4f s      goal %5.2f s    ratio %.2f  (X server / program %.2f)\n", Serv,
-                GoalServerS, Serv / GoalServerS, Prog > 0 ? Serv / Prog : 0);
-    if (Floor.Valid && Floor.PeerUs > 0)
-      std::printf("  X server / the peer's floor    %8.2f        (a process woken by one message costs %.4f s per 1000)\n",
-                  Serv / (Floor.PeerUs * 1e-3), Floor.PeerUs * 1e-3);
-    if (Off.Valid) {
-      const double ProgOff = Per1000(Off.Program.RunS, Off.Ticks), ServOff = Per1000(Off.Server.RunS, Off.Ticks);
-      std::printf("  without MIT-SHM: program       %8.4f s      (off / on %.2f); X server %.4f s (off / on %.2f)\n", ProgOff,
-                  Prog > 0 ? ProgOff / Prog : 0, ServOff, Serv > 0 ? ServOff / Serv : 0);
-    }
+    // VmHWM at the end, or the start-up samples where they saw more.
+    const double StartMaxKb = StartPeaks.empty() ? 0 : *std::max_element(StartPeaks.begin(), StartPeaks.end());
+    const double PeakMb = std::max(double(On.PeakRssKb), StartMaxKb) / 1024.0;
+    std::printf("  peak RSS                       %5.2f MB                             goal <= %.1f MB %s; VmHWM %.2f MB, start-up samples up to %.2f MB; growth over the drift %+lld kB; the floor client's %.2f MB\n",
+                PeakMb, GoalRssMb, PeakMb <= GoalRssMb ? "met" : "MISSED", double(On.PeakRssKb) / 1024.0,
+                StartMaxKb / 1024.0, static_cast<long long>(On.RssEndKb - On.RssAfterPressKb),
+                double(FloorRssKb) / 1024.0);
+  }
+  if (!Mapped.empty())
+    std::printf("  start-up to the mapped window  %5.1f ms (median of %zu)               goal <= %.0f ms %s\n", StartupMs,
+                Mapped.size(), GoalStartupMs, StartupMs <= GoalStartupMs ? "met" : "MISSED");
+  if (On.Valid) {
     if (On.IdleMeasured)
       std::printf("  idle %.0f s before the press     CPU %.6f s, %lld context switches, %d poll returns   goal: none\n",
                   On.Idle.WallS, On.Idle.RunS, static_cast<long long>(On.Idle.Switches), On.IdlePollReturns);
     if (On.Period.Intervals > 0)
       std::printf("  tick period                    %8.4f ms    goal 30 +- 0.3 ms; 99th percentile deviation %.3f ms; lag at the end %+.3f ms\n",
                   On.Period.MeanMs, On.Period.P99DeviationMs, On.Period.EndLagMs);
-    std::printf("  peak RSS                       %8.2f MB     goal %5.1f MB   ratio %.2f; growth over the drift %+lld kB\n",
-                double(On.PeakRssKb) / 1024.0, GoalRssMb, double(On.PeakRssKb) / 1024.0 / GoalRssMb,
-                static_cast<long long>(On.RssEndKb - On.RssAfterPressKb));
   }
   return 0;
 }

@@ -101,6 +101,26 @@ TEST(HeadlessWidgetSet, ResizeKeepsThePixelsThatFitAndPresentShowsTheFramebuffer
   EXPECT_THROW(Set.Resize(*W, -1, 5), std::invalid_argument);
 }
 
+// The sizes rule with the headless screen of 8192 x 8192: a client area beyond
+// it gets a framebuffer cut to it, and the Resize says so.
+TEST(HeadlessWidgetSet, AFramebufferIsCutToTheScreen) {
+  THeadlessWidgetSet Set;
+  struct TSizes : TWindowEventSink {
+    std::vector<TSize> Resized;
+    void WindowEvent(const TWindowEvent& E) override {
+      if (E.Kind == TWindowEvent::TKind::Resize) Resized.push_back({E.Width, E.Height});
+    }
+  } Sink;
+  auto W = Set.CreateWindow(Params(MaxClientSide, 20), Sink);
+  EXPECT_EQ(W->Framebuffer().Width, 8192);
+  EXPECT_EQ(W->Framebuffer().Height, 20);
+  Set.Resize(*W, 9000, 8193);
+  Set.Resize(*W, 0, 0);
+  Set.WaitEvents(std::nullopt);
+  EXPECT_EQ(Sink.Resized, (std::vector<TSize>{{8192, 8192}, {0, 0}}));
+  EXPECT_THROW(Set.Resize(*W, MaxClientSide + 1, 5), std::invalid_argument);
+}
+
 TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
   THeadlessWidgetSet Set;
   TRecorder Sink;

@@ -119,6 +119,28 @@ bool LimitAddressSpace(pid_t Pid, long Kb) {
   return prlimit(Pid, RLIMIT_AS, &Limit, nullptr) == 0;
 }
 
+// The system's font configuration with a cache directory of its own in front:
+// fontconfig short of memory may find its caches unreadable and write them
+// anew, empty, to the first cache directory it may write to, which would
+// otherwise be the machine's (the tests run as root).
+class TPrivateFontCache {
+ public:
+  TPrivateFontCache() {
+    char Template[] = "/tmp/sky-font-cache-XXXXXX";
+    if (!mkdtemp(Template)) return;
+    Dir = Template;
+    std::ofstream(Dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>" << Dir
+                                       << "/cache</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n";
+  }
+  ~TPrivateFontCache() {
+    if (!Dir.empty()) RunProgram({"rm", "-rf", Dir});
+  }
+  std::string File() const { return Dir.empty() ? "" : Dir + "/fonts.conf"; }
+
+ private:
+  std::string Dir;
+};
+
 // At start-up: the limit is raised in small steps from well below what the
 // program needs until it starts. Below that every run ends by itself, never
 // by a signal, with one line: the loader's (exit code 127) while the libraries
@@ -129,6 +151,8 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASi
   if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
   TXvfbServer Server;
   ASSERT_TRUE(Server.Start("1024x768x24"));
+  const TPrivateFontCache FontCache;
+  ASSERT_FALSE(FontCache.File().empty());
   long Needed = 0;
   {
     TRealProgram Program(SKY_PROGRAM, Server.Display());
@@ -141,7 +165,7 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASi
   for (long Kb = Needed - 2048; Kb <= Needed + 1024 && !Started; Kb += 16) {
     SCOPED_TRACE("ulimit -v " + std::to_string(Kb));
     TChildProcess P({"sh", "-c", "ulimit -v " + std::to_string(Kb) + " && exec \"$0\"", SKY_PROGRAM},
-                    {{"DISPLAY", Server.Display()}});
+                    {{"DISPLAY", Server.Display()}, {"FONTCONFIG_FILE", FontCache.File()}});
     if (!P.WaitExit(2000)) {
       Started = true;
       break;

@@ -256,6 +256,40 @@ TEST(CopyRect, WholeRowsBetweenAndWithinBitmapsOfOneWidth) {
   }
 }
 
+// A copy of equal sizes reports only the box of the pixels it changed, so the
+// band's restore presents the old cloud's place, not the whole band.
+TEST(CopyRect, DamagesOnlyTheBoxOfThePixelsThatDiffered) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> Differing;  // pixels of Dest set apart
+    TRect Damage;
+  };
+  const TCase Cases[] = {
+      {"none", {}, {}},
+      {"one in the middle", {{4, 3}}, {4, 3, 5, 4}},
+      {"first and last of a row", {{0, 2}, {9, 2}}, {0, 2, 10, 3}},
+      {"two rows apart", {{2, 1}, {6, 4}}, {2, 1, 7, 5}},
+      {"corners", {{0, 0}, {9, 6}}, {0, 0, 10, 7}},
+  };
+  for (const TCase& C : Cases) {
+    TTestSurface Source(10, 7), Dest(10, 7);
+    Source.FillPattern();
+    Dest.FillPattern();
+    for (auto [X, Y] : C.Differing) Dest.At(X, Y) = BackgroundPixel;
+    Dest.Canvas.CopyRect({0, 0, 10, 7}, &Source.Canvas, {0, 0, 10, 7});
+    EXPECT_EQ(Dest.Snapshot(), Source.Snapshot()) << C.Name;
+    EXPECT_EQ(Dest.Damage, DamageOf(C.Damage)) << C.Name;
+    EXPECT_TRUE(Dest.GuardsIntact()) << C.Name;
+  }
+  // Within one surface: a row shifted onto itself where most pixels repeat.
+  TTestSurface T(10, 1);
+  for (std::int32_t X = 0; X < 10; ++X) T.At(X, 0) = X < 6 ? BackgroundPixel : TTestSurface::Pattern(X, 0);
+  T.Canvas.CopyRect({1, 0, 10, 1}, &T.Canvas, {0, 0, 9, 1});
+  for (std::int32_t X = 0; X < 10; ++X)
+    EXPECT_EQ(T.At(X, 0), X < 7 ? BackgroundPixel : TTestSurface::Pattern(X - 1, 0)) << X;
+  EXPECT_EQ(T.Damage, DamageOf({6, 0, 10, 1}));
+}
+
 TEST(CopyRect, NullSourceOrEmptyRectangleDoesNothingAtAll) {
   TTestSurface Source(8, 6), Dest(10, 7);
   Source.FillPattern();

@@ -61,6 +61,23 @@ TEST_F(TAnimationTest, EveryTickWipesThePreviousCloudCompletely) {
   }
 }
 
+// What a tick changes is the cloud's old place and its new one, one pixel on;
+// that, and not the whole band, is what it presents.
+TEST_F(TAnimationTest, ATickPresentsTheCloudsOldAndNewPlaceOnly) {
+  Press();
+  Tick(200);
+  for (int I = 0; I < 3; ++I) {
+    const std::int32_t X = Form1->CloudX;
+    const std::int64_t Before = Driver.Window(*Form1).PresentCount();
+    Tick();
+    EXPECT_EQ(Driver.Window(*Form1).PresentCount(), Before + 1);
+    const TPaintBox& P = *Form1->PaintBox1;
+    EXPECT_EQ(Driver.Window(*Form1).LastPresented(),
+              (TRect{P.Left() + X - 1, P.Top() + 40, P.Left() + X + 150, P.Top() + 100}))
+        << "the tick that drew at " << X;
+  }
+}
+
 TEST_F(TAnimationTest, TheTickAllocatesNothing) {
   Press();
   Tick(3);

@@ -8,17 +8,25 @@ namespace {
 
 using TPropertiesTest = TX11Test;
 
+// Images whose pixels come in runs of 1 to 4, and their pixels expanded.
 struct TIconSet {
   std::vector<std::vector<std::uint32_t>> Pixels;
+  std::vector<std::vector<TIconRun>> Runs;
   std::vector<TIconImage> Images;
   explicit TIconSet(std::initializer_list<std::int32_t> Sizes) {
     for (std::int32_t S : Sizes) {
-      std::vector<std::uint32_t> P(std::size_t(S) * S);
-      for (std::size_t I = 0; I < P.size(); ++I) P[I] = 0x80000000u | std::uint32_t(S) << 16 | std::uint32_t(I);
+      std::vector<std::uint32_t> P;
+      std::vector<TIconRun> R;
+      for (std::uint32_t I = 0; P.size() < std::size_t(S) * S; ++I) {
+        const std::uint32_t Count = std::min<std::uint32_t>(I % 4 + 1, std::uint32_t(std::size_t(S) * S - P.size()));
+        R.push_back({Count, 0x80000000u | std::uint32_t(S) << 16 | I});
+        P.insert(P.end(), Count, R.back().Pixel);
+      }
       Pixels.push_back(std::move(P));
+      Runs.push_back(std::move(R));
     }
     std::size_t I = 0;
-    for (std::int32_t S : Sizes) Images.push_back({S, Pixels[I++].data()});
+    for (std::int32_t S : Sizes) Images.push_back({S, Runs[I++].data()});
   }
 };
 

@@ -2,6 +2,10 @@
 // presenting.
 #include "Form.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -9,6 +13,7 @@
 #include "Application.h"
 #include "PropertyList.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/graphics/FontEngine.h"
 
 // The form's own canvas: the whole framebuffer.
 class TFormCanvasTarget final : public TCanvasTarget {
@@ -129,6 +134,24 @@ void TForm::HandleNeeded() {
   P.Owner = PopupParent ? PopupParent->Window() : nullptr;
   P.CenterOnOwner = FormPosition == poOwnerFormCenter && P.Owner;
   P.Icon = Application->Icon();
+  // The controls' face is found before the window's pixels exist, so that the
+  // font configuration, held only while a font is looked up, never shares the
+  // memory peak with the framebuffer. The framebuffer's address space (its
+  // pixels and a converted copy at most) is held meanwhile, mapped but never
+  // usable, so never resident: short of it, start-up then still fails at the
+  // framebuffer with the out-of-memory line, not inside fontconfig, which may
+  // rewrite its caches empty. Without that room, or a face, the first drawing looks.
+#ifdef _WIN32
+  // Windows' glyphs come from the platform's rasteriser: no font configuration to keep apart.
+  PrepareFontFace(TFont{});
+#else
+  const std::size_t Room = std::max<std::size_t>(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel), 1);
+  void* Held = mmap(nullptr, Room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (Held != MAP_FAILED) {
+    PrepareFontFace(TFont{});
+    munmap(Held, Room);
+  }
+#endif
   NativeWindow = Application->WidgetSet().CreateWindow(P, *this);
   RepaintArea({0, 0, FormWidth, FormHeight});
 }

@@ -4,7 +4,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -84,17 +91,50 @@ class TFreeTypeFace final : public TFontFace {
   std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
+// FreeType reads the font through this stream instead of mapping the whole
+// file, so only the tables and glyphs it uses come into memory.
+unsigned long ReadFont(FT_Stream S, unsigned long Offset, unsigned char* Buffer, unsigned long Count) {
+  if (Count == 0) return Offset > S->size;  // a seek: zero when it is within the file
+  const ssize_t Read = pread(int(S->descriptor.value), Buffer, Count, off_t(Offset));
+  return Read < 0 ? 0 : static_cast<unsigned long>(Read);
+}
+
+void CloseFont(FT_Stream S) {
+  close(int(S->descriptor.value));
+  delete S;
+}
+
+FT_Face OpenFontFile(FT_Library Lib, const std::string& File, int Index) {
+  const int Fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  struct stat St {};
+  auto* S = new (std::nothrow) FT_StreamRec{};
+  if (!S || fstat(Fd, &St) != 0 || St.st_size <= 0 || std::uint64_t(St.st_size) > ULONG_MAX) {
+    delete S;
+    close(Fd);
+    return nullptr;
+  }
+  S->size = static_cast<unsigned long>(St.st_size);
+  S->descriptor.value = Fd;
+  S->read = ReadFont;
+  S->close = CloseFont;  // FreeType calls it when the face goes, or when opening fails
+  FT_Open_Args Args{};
+  Args.flags = FT_OPEN_STREAM;
+  Args.stream = S;
+  FT_Face Face = nullptr;
+  return FT_Open_Face(Lib, &Args, Index, &Face) == 0 ? Face : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TFontFace> OpenFreeTypeFace(const std::string& Path, std::int32_t Index, std::int32_t PixelSize) {
   FT_Library Lib = Library();
   if (!Lib) return nullptr;
-  FT_Face Face = nullptr;
-  if (FT_New_Face(Lib, Path.c_str(), Index, &Face) != 0) return nullptr;
+  FT_Face Face = OpenFontFile(Lib, Path, Index);
+  if (!Face) return nullptr;
   if (FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
     FT_Done_Face(Face);
     return nullptr;
   }
   return std::make_unique<TFreeTypeFace>(Face);
 }
-

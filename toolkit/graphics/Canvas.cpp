@@ -240,6 +240,52 @@ struct TSourcePixels {
   const TPixel* Row(std::int64_t Y) const { return Base + (Y - OriginY) * Stride; }
 };
 
+// Whether the Block pixels at A and B are all equal, compared four at a time.
+constexpr std::int64_t Block = 16;
+using TFourPixels = TPixel __attribute__((vector_size(16)));
+static bool BlockEqual(const TPixel* A, const TPixel* B) {
+  TFourPixels Diff{};
+  for (std::int64_t K = 0; K < Block; K += 4) {
+    TFourPixels X, Y;
+    std::memcpy(&X, A + K, sizeof X);
+    std::memcpy(&Y, B + K, sizeof Y);
+    Diff |= X ^ Y;
+  }
+  std::uint64_t Halves[2];
+  std::memcpy(Halves, &Diff, sizeof Halves);
+  return (Halves[0] | Halves[1]) == 0;
+}
+
+// The pixels [First, End) of the N at A and B from the first to the last that
+// differ; First == End == N when none do. One forward pass over both rows a
+// block at a time (the rows are seldom in the cache: a streaming read is what
+// makes this as cheap as the copy), then a look inside the first and the last
+// block that differ.
+static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std::int64_t& First,
+                          std::int64_t& End) {
+  std::int64_t FirstBlock = -1, LastBlock = -1, I = 0;
+  for (; I + Block <= N; I += Block)
+    if (!BlockEqual(A + I, B + I)) {
+      if (FirstBlock < 0) FirstBlock = I;
+      LastBlock = I;
+    }
+  std::int64_t TailFirst = -1, TailLast = -1;
+  for (std::int64_t K = I; K < N; ++K)
+    if (A[K] != B[K]) {
+      if (TailFirst < 0) TailFirst = K;
+      TailLast = K;
+    }
+  if (FirstBlock < 0 && TailFirst < 0) {
+    First = End = N;
+    return;
+  }
+  First = FirstBlock >= 0 ? FirstBlock : TailFirst;
+  while (A[First] == B[First]) ++First;
+  std::int64_t Last = TailLast >= 0 ? TailLast : LastBlock + Block - 1;
+  while (A[Last] == B[Last]) --Last;
+  End = Last + 1;
+}
+
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
                            const TRect& RB) {
   const auto Begin = [](const TPixelSurface& S, const TRect& R) {
@@ -283,23 +329,27 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   const bool PlainCopy = Operation == std::uint8_t(std::uint32_t(cmSrcCopy) >> 16);
 
   if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
-    // Row order as memmove's: a destination after its source in memory is copied from the end.
+    // Row order as memmove's: a destination after its source in memory is copied
+    // from the end. Each row is written from its first to its last differing
+    // pixel, and the damage is the box of those spans: a window then presents
+    // what the copy changed, not all it covered.
     TPixel* To = D.Row(Area.Top) + Area.Left;
     const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
-    std::size_t Bytes = std::size_t(Area.Width()) * sizeof(TPixel);
-    std::int64_t Rows = Area.Height();
-    if (Area.Width() == D.Stride && D.Stride == S.Stride) {  // whole rows, adjacent on both: one block
-      Bytes *= std::size_t(Rows);
-      Rows = 1;
+    const std::int64_t Width = Area.Width(), Rows = Area.Height();
+    const bool Backward = std::less<const TPixel*>()(From, To);
+    TRect Changed;
+    for (std::int64_t K = 0; K < Rows; ++K) {
+      const std::int64_t Y = Backward ? Rows - 1 - K : K;
+      TPixel* Row = To + Y * D.Stride;
+      const TPixel* Saved = From + Y * S.Stride;
+      std::int64_t First = 0, End = 0;
+      DifferingSpan(Saved, Row, Width, First, End);
+      if (First == End) continue;
+      std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
+      Changed = UnionRect(Changed, {Area.Left + std::int32_t(First), Area.Top + std::int32_t(Y),
+                                    Area.Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
     }
-    if (std::less<const TPixel*>()(From, To)) {
-      for (std::int64_t Y = Rows - 1; Y >= 0; --Y)
-        std::memmove(To + Y * D.Stride, From + Y * S.Stride, Bytes);
-    } else {
-      for (std::int64_t Y = 0; Y < Rows; ++Y)
-        std::memmove(To + Y * D.Stride, From + Y * S.Stride, Bytes);
-    }
-    Target.Damaged(Area);
+    if (!Changed.IsEmpty()) Target.Damaged(Changed);
     return;
   }
 

@@ -11,8 +11,27 @@
 #include "GraphicsPlatform.h"
 #include "toolkit/base/ProgramName.h"
 
+namespace {
+
+// Every face looked up, by name and pixel size; null where none was found.
+std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>& Faces() {
+  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>> All;
+  return All;
+}
+
+}  // namespace
+
+void PrepareFontFace(const TFont& Font) {
+  auto Key = std::make_pair(Font.Name, FontPixelSize(Font.Size));
+  if (Faces().count(Key)) return;
+  TFontSource* Source = GraphicsPlatform().Fonts();
+  if (!Source) return;
+  if (std::unique_ptr<TFontFace> Face = Source->OpenFace(Key.first, Key.second))
+    Faces().emplace(std::move(Key), std::move(Face));
+}
+
 TFontFace* FindFontFace(const TFont& Font) {
-  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>> Faces;
+  auto& Faces = ::Faces();
   static bool Reported = false;
   static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>* Last =
       nullptr;

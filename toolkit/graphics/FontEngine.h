@@ -37,6 +37,9 @@ class TFontFace {
 // reported on stderr, once per process. Without a font source nothing is
 // looked up, so a source installed later still serves every name.
 TFontFace* FindFontFace(const TFont& Font);
+// Looks the face up ahead of its first use where it can be had; a failure is
+// neither reported nor kept, so the first use looks again.
+void PrepareFontFace(const TFont& Font);
 
 // The screen resolution that font sizes in points are taken at.
 inline constexpr std::int32_t FontScreenDpi = 96;

@@ -88,10 +88,17 @@ class TWindowEventSink {
   virtual void WindowEvent(const TWindowEvent& Event) = 0;
 };
 
-// One square 32-bit image with straight alpha, pixels 0xAARRGGBB row by row.
+// Count pixels of the same 0xAARRGGBB value, straight alpha.
+struct TIconRun {
+  std::uint32_t Count = 0;
+  std::uint32_t Pixel = 0;
+};
+
+// One square 32-bit image, row by row as runs of equal pixels whose counts add
+// up to Size * Size.
 struct TIconImage {
   std::int32_t Size = 0;
-  const std::uint32_t* Pixels = nullptr;
+  const TIconRun* Runs = nullptr;
 };
 
 class TNativeWindow;

@@ -28,8 +28,7 @@ TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_
   }
   C.FitToScreen(Width, Height);
   Cur = Allocate(Width, Height);
-  for (std::int32_t Y = 0; Y < Cur.Pixels.Height; ++Y)
-    std::fill_n(Cur.Pixels.Row(Y), Cur.Pixels.Width, Fill);
+  CopyKeptPixels({}, Cur.Pixels, Fill);
 }
 
 TX11Framebuffer::~TX11Framebuffer() { Release(Cur); }
@@ -98,16 +97,7 @@ void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fil
   Height = std::clamp<std::int32_t>(Height, 1, 32767);
   if (Width == Cur.Pixels.Width && Height == Cur.Pixels.Height) return;
   TBuffer New = Allocate(Width, Height);
-  const std::int32_t KeepW = std::min(Width, Cur.Pixels.Width);
-  for (std::int32_t Y = 0; Y < Height; ++Y) {
-    TPixel* Row = New.Pixels.Row(Y);
-    std::int32_t Kept = 0;
-    if (Y < Cur.Pixels.Height) {
-      std::copy_n(Cur.Pixels.Row(Y), KeepW, Row);
-      Kept = KeepW;
-    }
-    std::fill(Row + Kept, Row + Width, Fill);
-  }
+  CopyKeptPixels(Cur.Pixels, New.Pixels, Fill);
   Release(Cur);
   Cur = std::move(New);
 }

@@ -126,33 +126,32 @@ void TX11Window::SetProperties(const TWindowParams& Params) {
 }
 
 // _NET_WM_ICON holds width, height and the ARGB pixels of each image in turn.
-// Images that would not fit in one request are left out, the largest first.
+// The runs are expanded a piece at a time and each piece is appended to the
+// property, so the whole icon is never held in memory at once.
 void TX11Window::SetIcon(const TWindowParams& Params) {
-  std::vector<const TIconImage*> Images;
-  for (const TIconImage& I : Params.Icon)
-    if (I.Size > 0 && I.Size <= 1024 && I.Pixels) Images.push_back(&I);
-  long MaxRequest = XExtendedMaxRequestSize(C.Dpy);
-  if (MaxRequest == 0) MaxRequest = XMaxRequestSize(C.Dpy);
-  const std::int64_t Room = std::int64_t(MaxRequest) - 64;  // 4-byte units beside the header
-  auto Total = [&] {
-    std::int64_t T = 0;
-    for (const TIconImage* I : Images) T += 2 + std::int64_t(I->Size) * I->Size;
-    return T;
-  };
-  while (!Images.empty() && Total() > Room)
-    Images.erase(std::max_element(Images.begin(), Images.end(),
-                                  [](auto* A, auto* B) { return A->Size < B->Size; }));
-  if (Images.empty()) return;
+  constexpr std::size_t Piece = 16384;  // longs per request: 128 KB
   std::vector<long> Data;
-  Data.reserve(std::size_t(Total()));
-  for (const TIconImage* I : Images) {
-    Data.push_back(I->Size);
-    Data.push_back(I->Size);
-    const std::size_t Count = std::size_t(I->Size) * std::size_t(I->Size);
-    for (std::size_t P = 0; P < Count; ++P) Data.push_back(long(I->Pixels[P]));
+  int Mode = PropModeReplace;
+  auto Send = [&] {
+    XChangeProperty(C.Dpy, Win, C.Atoms.NetWmIcon, XA_CARDINAL, 32, Mode,
+                    reinterpret_cast<const unsigned char*>(Data.data()), int(Data.size()));
+    Mode = PropModeAppend;
+    Data.clear();
+  };
+  auto Put = [&](long V) {
+    if (Data.empty()) Data.reserve(Piece);
+    Data.push_back(V);
+    if (Data.size() == Piece) Send();
+  };
+  for (const TIconImage& I : Params.Icon) {
+    if (I.Size <= 0 || I.Size > 1024 || !I.Runs) continue;
+    Put(I.Size);
+    Put(I.Size);
+    std::size_t Left = std::size_t(I.Size) * std::size_t(I.Size);
+    for (const TIconRun* R = I.Runs; Left > 0; ++R)
+      for (std::size_t N = std::min<std::size_t>(R->Count, Left); N > 0; --N, --Left) Put(long(R->Pixel));
   }
-  XChangeProperty(C.Dpy, Win, C.Atoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(Data.data()), int(Data.size()));
+  if (!Data.empty()) Send();
 }
 
 // With NorthWest gravity a window manager puts the frame's outer top-left
