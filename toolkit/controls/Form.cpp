@@ -145,7 +145,7 @@ void TForm::HandleNeeded() {
     PrepareFontFace(TFont{});
     munmap(Held, Room);
   }
-  NativeWindow = Application->WidgetSet().CreateWindow(P, *this);
+  NativeWindow = Application->WidgetSet().NewWindow(P, *this);
   RepaintArea({0, 0, FormWidth, FormHeight});
 }
 
@@ -209,15 +209,15 @@ void TForm::WindowEvent(const TWindowEvent& Event) {
 void TForm::HandleEvent(const TWindowEvent& Event) {
   using TKind = TWindowEvent::TKind;
   switch (Event.Kind) {
-    case TKind::Expose:
+    case TKind::Exposed:
       RepaintArea(Event.Area);
       return;
     case TKind::Resize:
       Resized(Event.Width, Event.Height);
       return;
-    case TKind::FocusIn:
+    case TKind::FocusGained:
       return;
-    case TKind::FocusOut:
+    case TKind::FocusLost:
       CancelMode();
       return;
     default:

@@ -269,7 +269,7 @@ bool TX11Window::HandleEvent(XEvent& E) {
   TWindowEvent V;
   switch (E.type) {
     case Expose:
-      V.Kind = KindExpose;
+      V.Kind = TWindowEvent::TKind::Exposed;
       V.Area = {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width,
                 E.xexpose.y + E.xexpose.height};
       return Deliver(V);
@@ -344,7 +344,7 @@ bool TX11Window::HandleEvent(XEvent& E) {
           E.xfocus.detail == NotifyPointer)
         return false;
       if (E.type == FocusOut) KeysDown.reset();
-      V.Kind = E.type == FocusIn ? KindFocusIn : KindFocusOut;
+      V.Kind = E.type == FocusIn ? TWindowEvent::TKind::FocusGained : TWindowEvent::TKind::FocusLost;
       return Deliver(V);
     case ClientMessage:
       if (E.xclient.message_type != C.Atoms.WmProtocols || E.xclient.format != 32) return false;

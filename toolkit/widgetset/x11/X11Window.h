@@ -2,8 +2,6 @@
 // A top-level X window showing a framebuffer, and the translation of its
 // events for the controls.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 
 #include <bitset>
@@ -11,6 +9,7 @@
 
 #include "X11Context.h"
 #include "X11Framebuffer.h"
+#include "toolkit/widgetset/WidgetSet.h"
 
 class TX11Window final : public TNativeWindow {
  public:
