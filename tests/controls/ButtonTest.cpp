@@ -175,7 +175,7 @@ TEST_F(TButtonTest, MovingTheFocusAwayForgetsAHeldSpace) {
 
 TEST_F(TButtonTest, LosingTheWindowFocusForgetsAHeldSpace) {
   Set().KeyDown(W(), TKey::Space);
-  Set().FocusOut(W());
+  Set().FocusLost(W());
   PostUnfiltered(TWindowEvent::TKind::KeyUp, TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);

@@ -61,7 +61,7 @@ TEST_F(TFormTest, APaintBoxDrawsInItsAreaOnlyAndIsReadBackAsTheWindowShowsIt) {
 TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPixels) {
   PaintBlue();
   const TColor Face = ButtonFace();
-  Driver.WidgetSet().Expose(*Form1->Window(), {0, 300, 300, 458});
+  Driver.WidgetSet().Exposed(*Form1->Window(), {0, 300, 300, 458});
   Driver.ProcessMessages();
   EXPECT_EQ(PaintBoxPixel(10, 300), clBtnFace) << "paint box pixels in the area are gone";
   EXPECT_EQ(PaintBoxPixel(10, 290), clBlue) << "outside the area they stay";

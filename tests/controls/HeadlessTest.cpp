@@ -39,7 +39,7 @@ TEST(HeadlessWidgetSet, WaitingWithNothingQueuedMovesTheClockToTheDeadline) {
 TEST(HeadlessWidgetSet, QueuedEventsAreDeliveredInOrderAndTheClockStays) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
-  auto W = Set.CreateWindow(Params(10, 10), Sink);
+  auto W = Set.NewWindow(Params(10, 10), Sink);
   Set.MouseDown(*W, 1, 1);
   Set.KeyDown(*W, TKey::Space);
   Set.WaitEvents(TMonoTime(1s));
@@ -53,8 +53,8 @@ TEST(HeadlessWidgetSet, AHeldKeyPressesOnceAndItsReleaseGoesOnlyWhereThePressWen
   using TKind = TWindowEvent::TKind;
   THeadlessWidgetSet Set;
   TRecorder A, B;
-  auto WA = Set.CreateWindow(Params(10, 10), A);
-  auto WB = Set.CreateWindow(Params(10, 10), B);
+  auto WA = Set.NewWindow(Params(10, 10), A);
+  auto WB = Set.NewWindow(Params(10, 10), B);
   Set.KeyDown(*WA, TKey::Space);
   Set.KeyDown(*WA, TKey::Space);  // repeats, also once another window has the focus
   Set.KeyDown(*WB, TKey::Space);
@@ -63,18 +63,18 @@ TEST(HeadlessWidgetSet, AHeldKeyPressesOnceAndItsReleaseGoesOnlyWhereThePressWen
   Set.KeyUp(*WB, TKey::Space);
   Set.KeyUp(*WA, TKey::Return);  // never pressed
   Set.KeyDown(*WA, TKey::Return);
-  Set.FocusOut(*WA);
+  Set.FocusLost(*WA);
   Set.KeyUp(*WA, TKey::Return);
   Set.KeyDown(*WA, TKey::Return);
   Set.WaitEvents(std::nullopt);
-  EXPECT_EQ(A.Kinds, (std::vector{TKind::KeyDown, TKind::KeyDown, TKind::FocusOut, TKind::KeyDown}));
+  EXPECT_EQ(A.Kinds, (std::vector{TKind::KeyDown, TKind::KeyDown, TKind::FocusLost, TKind::KeyDown}));
   EXPECT_EQ(B.Kinds, (std::vector{TKind::KeyDown, TKind::KeyUp}));
 }
 
 TEST(HeadlessWidgetSet, EventsForADestroyedWindowAreDropped) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
-  auto W = Set.CreateWindow(Params(10, 10), Sink);
+  auto W = Set.NewWindow(Params(10, 10), Sink);
   Set.CloseRequest(*W);
   W.reset();
   EXPECT_FALSE(Set.HasPendingEvents());
@@ -84,7 +84,7 @@ TEST(HeadlessWidgetSet, EventsForADestroyedWindowAreDropped) {
 TEST(HeadlessWidgetSet, ResizeKeepsThePixelsThatFitAndPresentShowsTheFramebuffer) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
-  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  auto W = Set.NewWindow(Params(4, 4), Sink);
   THeadlessWindow& H = Set.Window(*W);
   EXPECT_EQ(H.Pixel(0, 0), clUnpainted);
   W->Framebuffer().Row(1)[1] = ColorToPixel(clBlue);
@@ -111,7 +111,7 @@ TEST(HeadlessWidgetSet, AFramebufferIsCutToTheScreen) {
       if (E.Kind == TWindowEvent::TKind::Resize) Resized.push_back({E.Width, E.Height});
     }
   } Sink;
-  auto W = Set.CreateWindow(Params(MaxClientSide, 20), Sink);
+  auto W = Set.NewWindow(Params(MaxClientSide, 20), Sink);
   EXPECT_EQ(W->Framebuffer().Width, 8192);
   EXPECT_EQ(W->Framebuffer().Height, 20);
   Set.Resize(*W, 9000, 8193);
@@ -124,10 +124,10 @@ TEST(HeadlessWidgetSet, AFramebufferIsCutToTheScreen) {
 TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
-  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  auto W = Set.NewWindow(Params(4, 4), Sink);
   std::fill_n(W->Framebuffer().Bits, 16, ColorToPixel(clWhite));
   W->Present({0, 0, 4, 4});
-  Set.Expose(*W, {1, 1, 3, 3});
+  Set.Exposed(*W, {1, 1, 3, 3});
   Set.WaitEvents(std::nullopt);
   EXPECT_EQ(Set.Window(*W).Pixel(1, 1), clUnpainted);
   EXPECT_EQ(Set.Window(*W).Pixel(0, 0), clWhite);
@@ -136,7 +136,7 @@ TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
 TEST(HeadlessFaultGate, RefusesTheChosenRequestsAndCountsPerKind) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
-  auto W = Set.CreateWindow(Params(4, 4), Sink);
+  auto W = Set.NewWindow(Params(4, 4), Sink);
   // Each kind asked as the controls ask it: of the widget set.
   const auto Grant = [&](TPlatformResource R) {
     switch (R) {
@@ -187,13 +187,13 @@ TEST(HeadlessFaultGate, IsAskedOnlyWhileItsWidgetSetIsTheApplications) {
 // A widget set that refuses nothing needs to say nothing about it.
 TEST(WidgetSet, GrantsWindowContextsTimersAndImagesByDefault) {
   struct TPlain final : TWidgetSet {
-    std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams&, TWindowEventSink&) override { return nullptr; }
+    std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams&, TWindowEventSink&) override { return nullptr; }
     TMonoTime Now() override { return {}; }
     void WaitEvents(std::optional<TMonoTime>) override {}
   } Plain;
   THeadlessWidgetSet Headless;
   TRecorder Sink;
-  auto W = Headless.CreateWindow(Params(1, 1), Sink);
+  auto W = Headless.NewWindow(Params(1, 1), Sink);
   EXPECT_TRUE(Plain.GrantWindowContext(*W));
   EXPECT_TRUE(Plain.GrantImageContext());
   EXPECT_TRUE(Plain.GrantTimer());

@@ -162,8 +162,8 @@ namespace {
 // drags a window), running the application's due timers from there.
 class THoldingWidgetSet final : public TWidgetSet {
  public:
-  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) override {
-    return Inner.CreateWindow(Params, Sink);
+  std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) override {
+    return Inner.NewWindow(Params, Sink);
   }
   TFontSource* Fonts() override { return Inner.Fonts(); }
   TMonoTime Now() override { return Inner.Now(); }

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
           Canvas.Font.Size = std::int32_t(In.Byte()) - 20;  // zero and negative sizes too
           std::string Text;
           for (std::uint8_t N = In.Byte() % 8; N > 0; --N) Text += char(In.Byte());
-          Canvas.TextOut(X, Y, Text);
+          Canvas.TextAt(X, Y, Text);
           break;
         }
       }

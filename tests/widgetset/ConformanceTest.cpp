@@ -75,7 +75,7 @@ class TWidgetSetContract : public ::testing::Test {
   }
   // Made, shown with its whole framebuffer presented, as a form does.
   TNativeWindow& OpenShown(std::int32_t Width, std::int32_t Height, std::uint32_t Seed = 1) {
-    Windows.push_back(Set->CreateWindow(Params(Width, Height), Sink));
+    Windows.push_back(Set->NewWindow(Params(Width, Height), Sink));
     TNativeWindow& W = *Windows.back();
     Fill(W.Framebuffer(), Seed);
     W.Show();
@@ -111,13 +111,13 @@ struct TSetNames {
 TYPED_TEST_SUITE(TWidgetSetContract, TWidgetSets, TSetNames);
 
 TYPED_TEST(TWidgetSetContract, AWindowHasTheAskedSizeAndSizesOutsideTheRuleAreRefused) {
-  auto W = this->Set->CreateWindow(this->Params(120, 80), this->Sink);
+  auto W = this->Set->NewWindow(this->Params(120, 80), this->Sink);
   EXPECT_EQ(W->Framebuffer().Width, 120);
   EXPECT_EQ(W->Framebuffer().Height, 80);
   EXPECT_GE(W->Framebuffer().Stride, 120);
   for (const auto& [Width, Height] : {std::pair{-1, 10}, std::pair{10, -1}, std::pair{MaxClientSide + 1, 10},
                                       std::pair{10, MaxClientSide + 1}})
-    EXPECT_THROW(this->Set->CreateWindow(this->Params(Width, Height), this->Sink), std::invalid_argument)
+    EXPECT_THROW(this->Set->NewWindow(this->Params(Width, Height), this->Sink), std::invalid_argument)
         << Width << " x " << Height;
 }
 
@@ -159,7 +159,7 @@ TYPED_TEST(TWidgetSetContract, AnAreaThePlatformLosesIsReportedAsAnExpose) {
   this->Harness.LoseArea(W, Lost);
   TRect Reported;
   ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] {
-    for (const TWindowEvent& E : this->Sink.Of({TKind::Expose})) Reported = UnionRect(Reported, E.Area);
+    for (const TWindowEvent& E : this->Sink.Of({TKind::Exposed})) Reported = UnionRect(Reported, E.Area);
     return IntersectRect(Reported, Lost) == Lost;
   })) << "the reported areas do not cover the lost one";
 }

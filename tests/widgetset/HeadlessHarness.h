@@ -33,7 +33,7 @@ class THeadlessHarness {
 
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) { return ColorToPixel(Set->Window(W).Pixel(X, Y)); }
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->Resize(W, Width, Height); }
-  void LoseArea(TNativeWindow& W, const TRect& Area) { Set->Expose(W, Area); }
+  void LoseArea(TNativeWindow& W, const TRect& Area) { Set->Exposed(W, Area); }
   void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
     Set->MouseMove(W, X, Y);
     Set->MouseDown(W, X, Y);

@@ -1,6 +1,6 @@
 #include "X11Harness.h"
 
-#include "toolkit/widgetset/x11/X11Window.h"  // before Xlib's own headers
+#include "toolkit/widgetset/x11/X11Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -54,7 +54,7 @@ TEST_F(TInputTest, KeysMapToTheirNamesAndFocusIsReported) {
   TX11Window& W = OpenShown(Params(100, 80, 200, 100));
   XSetInputFocus(Probe, W.Handle(), RevertToParent, CurrentTime);
   XSync(Probe, False);
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusIn) > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::FocusGained) > 0; }));
   const std::pair<const char*, TKey> Keys[] = {
       {"space", TKey::Space}, {"Return", TKey::Return}, {"KP_Enter", TKey::Return},
       {"Escape", TKey::Escape}, {"Tab", TKey::Tab},      {"Left", TKey::Left},
@@ -74,7 +74,7 @@ TEST_F(TInputTest, KeysMapToTheirNamesAndFocusIsReported) {
 
   XSetInputFocus(Probe, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(Probe, False);
-  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusOut) > 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::FocusLost) > 0; }));
 }
 
 // Key events as a server sends them; only the first press and the last
@@ -144,7 +144,7 @@ TEST_F(TInputTest, AutoRepeatNeverReachesTheControls) {
     XClearArea(Probe, W.Handle(), 0, 0, 1, 1, True);
     XSync(Probe, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindExpose) > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Exposed) > 0; }));
     EXPECT_EQ(Sink.Count(TKind::KeyDown), C.Downs);
     EXPECT_EQ(Sink.Count(TKind::KeyUp), C.Ups);
     for (const TWindowEvent& E : OfKinds(Sink.Events, {TKind::KeyDown, TKind::KeyUp}))

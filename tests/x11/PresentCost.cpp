@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   P.ClientWidth = 625;
   P.ClientHeight = 458;
   P.Caption = "present cost";
-  std::unique_ptr<TNativeWindow> W = Set->CreateWindow(P, Sink);
+  std::unique_ptr<TNativeWindow> W = Set->NewWindow(P, Sink);
   W->Show();
   for (int I = 0; I < 20; ++I) Set->WaitEvents(Set->Now() + std::chrono::milliseconds(5));
   auto& X = static_cast<TX11Window&>(*W);

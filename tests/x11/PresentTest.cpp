@@ -182,7 +182,7 @@ TEST_F(TResizeTest, ExposeReportsTheAreaThatLostItsPixels) {
   Sink.Events.clear();
   XClearArea(Probe, W.Handle(), 10, 20, 30, 40, True);
   XSync(Probe, False);
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindExpose) > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Exposed) > 0; }));
   EXPECT_EQ(Sink.Events.back().Area, (TRect{10, 20, 40, 60}));
 }
 

@@ -56,7 +56,7 @@ TEST_F(TTextTest, NinePointTextIsTwelvePixelsAndExtentBoundsTheInk) {
     EXPECT_GE(Extent.Height, 12);
     EXPECT_LE(Extent.Height, 18);
     EXPECT_GT(Extent.Width, 0);
-    C.TextOut(20, 10, Text);
+    C.TextAt(20, 10, Text);
     TRect Ink;
     for (std::int32_t Y = 0; Y < 40; ++Y)
       for (std::int32_t X = 0; X < 200; ++X)
@@ -84,7 +84,7 @@ TEST_F(TTextTest, GlyphsBlendFromTheBackgroundToTheFontColour) {
   TMemoryTarget T(120, 30, Sky);
   TCanvas C(T);
   C.Font.Color = Red;
-  C.TextOut(5, 5, "Il1 Hello");
+  C.TextAt(5, 5, "Il1 Hello");
   int Full = 0, Partial = 0;
   for (TPixel P : T.Memory) {
     if (P == Sky) continue;
@@ -102,7 +102,7 @@ TEST_F(TTextTest, GlyphsBlendFromTheBackgroundToTheFontColour) {
 TEST_F(TTextTest, TextIsClippedToTheSurfaceAtAnyPosition) {
   TMemoryTarget Reference(400, 100, Sky);
   TCanvas RefCanvas(Reference);
-  RefCanvas.TextOut(100, 40, "Sky Wg");
+  RefCanvas.TextAt(100, 40, "Sky Wg");
   const struct {
     std::int32_t X, Y;
   } Cases[] = {{-3, -5}, {-20, 2}, {25, 12}, {10, -10}, {0, 0}, {30, 18}};
@@ -110,7 +110,7 @@ TEST_F(TTextTest, TextIsClippedToTheSurfaceAtAnyPosition) {
     SCOPED_TRACE(std::to_string(Case.X) + ", " + std::to_string(Case.Y));
     TMemoryTarget T(40, 20, Sky);
     TCanvas C(T);
-    C.TextOut(Case.X, Case.Y, "Sky Wg");
+    C.TextAt(Case.X, Case.Y, "Sky Wg");
     for (std::int32_t Y = 0; Y < 20; ++Y)
       for (std::int32_t X = 0; X < 40; ++X)
         ASSERT_EQ(T.At(X, Y), Reference.At(X - Case.X + 100, Y - Case.Y + 40)) << X << ", " << Y;
@@ -120,7 +120,7 @@ TEST_F(TTextTest, TextIsClippedToTheSurfaceAtAnyPosition) {
                           std::pair{INT32_MIN, 5}, std::pair{INT32_MAX - 3, 0}}) {
     TMemoryTarget T(40, 20, Sky);
     TCanvas C(T);
-    C.TextOut(Far.first, Far.second, "Sky Wg");
+    C.TextAt(Far.first, Far.second, "Sky Wg");
     EXPECT_TRUE(T.Damage.empty());
     for (TPixel P : T.Memory) ASSERT_EQ(P, Sky);
   }
@@ -152,10 +152,10 @@ TEST_F(TTextTest, MalformedUtf8DrawsOneReplacementGlyphPerBadByte) {
 TEST_F(TTextTest, RedrawingCachedTextAllocatesNothing) {
   TMemoryTarget T(100, 30, Sky);
   TCanvas C(T);
-  C.TextOut(3, 3, "Button1");
+  C.TextAt(3, 3, "Button1");
   T.Damage.reserve(8);
   const std::size_t Before = AllocationCount();
-  C.TextOut(3, 3, "Button1");
+  C.TextAt(3, 3, "Button1");
   const TSize Extent = C.TextExtent("Button1");
   EXPECT_EQ(AllocationCount(), Before);
   EXPECT_GT(Extent.Width, 0);
@@ -172,8 +172,8 @@ TEST(TNoFontTest, WithoutFontsTextIsLeftOutAndSaidOnceOnStderr) {
         SetGraphicsPlatform(&Platform);
         TMemoryTarget T(50, 20, Sky);
         TCanvas C(T);
-        C.TextOut(0, 0, "Button1");
-        C.TextOut(0, 0, "OK");
+        C.TextAt(0, 0, "Button1");
+        C.TextAt(0, 0, "OK");
         const TSize Extent = C.TextExtent("Button1");
         std::remove(Config.c_str());
         bool Untouched = T.Damage.empty();

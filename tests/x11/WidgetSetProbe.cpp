@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   P.ClientHeight = 120;
   P.Caption = "Probe";
   {
-    std::unique_ptr<TNativeWindow> W = Set->CreateWindow(P, Sink);
+    std::unique_ptr<TNativeWindow> W = Set->NewWindow(P, Sink);
     W->Show();
     std::printf("window %lu\n", static_cast<unsigned long>(static_cast<TX11Window&>(*W).Handle()));
     std::fflush(stdout);

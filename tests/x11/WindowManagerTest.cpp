@@ -73,7 +73,7 @@ TEST_F(TWindowManagerTest, AltF4ArrivesAsCloseRequest) {
   TX11Window& W = OpenShown(Params(50, 50, 200, 100));
   SettledFrame(W.Handle());
   ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(W.Handle())}));
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(KindFocusIn) > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::FocusGained) > 0; }));
   // Openbox may still be taking the focus in when the first key comes: retry.
   bool Closed = false;
   for (int Try = 0; Try < 3 && !Closed; ++Try) {

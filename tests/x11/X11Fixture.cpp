@@ -65,14 +65,14 @@ TWindowParams TX11Test::Params(std::int32_t Left, std::int32_t Top, std::int32_t
 }
 
 TX11Window& TX11Test::Open(const TWindowParams& P, TRecordingSink& To) {
-  Windows.push_back(Set->CreateWindow(P, To));
+  Windows.push_back(Set->NewWindow(P, To));
   return dynamic_cast<TX11Window&>(*Windows.back());
 }
 
 TX11Window& TX11Test::OpenShown(const TWindowParams& P, TRecordingSink& To) {
   TX11Window& W = Open(P, To);
   W.Show();
-  EXPECT_TRUE(PumpUntil([&] { return To.Count(KindExpose) > 0; })) << "the window was never exposed";
+  EXPECT_TRUE(PumpUntil([&] { return To.Count(TWindowEvent::TKind::Exposed) > 0; })) << "the window was never exposed";
   return W;
 }
 

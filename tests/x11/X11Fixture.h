@@ -2,8 +2,7 @@
 // Tests of the X11 widget set on a private Xvfb: the widget set under test
 // and a second connection (Probe) through which the test looks at the server.
 
-// gtest and the widget set's headers come before Xlib, whose macros (None,
-// Expose, FocusIn...) would clash with their names.
+// gtest comes before Xlib, whose macros (None, Bool...) would clash with its names.
 #include <gtest/gtest.h>
 
 #include "toolkit/widgetset/x11/X11Window.h"

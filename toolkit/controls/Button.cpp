@@ -114,7 +114,7 @@ void TButton::Paint() {
   if (IsFocused && Width() > 6 && Height() > 6) C.DrawFocusRect({3, 3, Width() - 3, Height() - 3});
   C.Font.Color = clBlack;
   const TSize Extent = C.TextExtent(ButtonCaption);
-  C.TextOut((Width() - Extent.Width) / 2, (Height() - Extent.Height) / 2, ButtonCaption);
+  C.TextAt((Width() - Extent.Width) / 2, (Height() - Extent.Height) / 2, ButtonCaption);
 }
 
 void TButton::DefineProperties(TPropertyList& List) {

@@ -82,5 +82,5 @@ void TErrorBox::Paint() {
   C.Font.Color = clBlack;
   std::int64_t Y = Margin;
   for (std::size_t I = 0; I < Lines.size() && Y < ClientHeight(); ++I, Y += LineHeight)
-    C.TextOut(TextLeft, std::int32_t(Y), Lines[I]);
+    C.TextAt(TextLeft, std::int32_t(Y), Lines[I]);
 }

@@ -1,5 +1,5 @@
-// The form: window creation, painting of lost areas, input routing, focus and
-// presenting.
+// The form: window creation, painting of lost areas and presenting; its input
+// goes through its router.
 #include "Form.h"
 
 #ifndef _WIN32
@@ -7,7 +7,6 @@
 #endif
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "Application.h"
@@ -152,7 +151,7 @@ void TForm::HandleNeeded() {
     munmap(Held, Room);
   }
 #endif
-  NativeWindow = Application->WidgetSet().CreateWindow(P, *this);
+  NativeWindow = Application->WidgetSet().NewWindow(P, *this);
   RepaintArea({0, 0, FormWidth, FormHeight});
 }
 
@@ -161,15 +160,14 @@ void TForm::Show() {
   if (IsShown) return;
   NativeWindow->Show();
   IsShown = true;
-  if (!Active) SetActiveControl(FirstInTabOrder());
+  if (!Input.Focused()) SetActiveControl(FirstInTabOrder());
   AddDamage({0, 0, FormWidth, FormHeight});
   PresentDamage();
   if (OnShow) OnShow(this);
 }
 
 void TForm::Hide() {
-  CancelMode();
-  Hot = Capture = nullptr;
+  Input.WindowGone();
   NativeWindow.reset();
   IsShown = false;
   Damage = {};
@@ -216,15 +214,15 @@ void TForm::WindowEvent(const TWindowEvent& Event) {
 void TForm::HandleEvent(const TWindowEvent& Event) {
   using TKind = TWindowEvent::TKind;
   switch (Event.Kind) {
-    case TKind::Expose:
+    case TKind::Exposed:
       RepaintArea(Event.Area);
       return;
     case TKind::Resize:
       Resized(Event.Width, Event.Height);
       return;
-    case TKind::FocusIn:
+    case TKind::FocusGained:
       return;
-    case TKind::FocusOut:
+    case TKind::FocusLost:
       CancelMode();
       return;
     default:
@@ -240,7 +238,7 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
       KeyEvent(Event);
       return;
     default:
-      MouseEvent(Event);
+      Input.Mouse(Event);
       return;
   }
 }
@@ -255,130 +253,27 @@ void TForm::Resized(std::int32_t NewWidth, std::int32_t NewHeight) {
   if (FormHeight > OldHeight) RepaintArea({0, OldHeight, std::min(OldWidth, FormWidth), FormHeight});
 }
 
-// A client coordinate relative to a control's edge, clamped to the int32 range
-// (the pointer may be anywhere while a control holds the mouse).
-static std::int32_t Local(std::int32_t Client, std::int32_t Edge) {
-  return std::int32_t(std::clamp<std::int64_t>(std::int64_t(Client) - Edge, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
-}
-
-TControl* TForm::ControlAt(std::int32_t X, std::int32_t Y) const {
-  for (auto It = FormControls.rbegin(); It != FormControls.rend(); ++It)
-    if ((*It)->BoundsRect().Contains(X, Y)) return *It;
-  return nullptr;
-}
-
-void TForm::SetHot(TControl* Control) {
-  if (Control == Hot) return;
-  TControl* Old = Hot;
-  Hot = Control;
-  if (Old) Old->MouseLeave();
-  if (Hot) Hot->MouseEnter();
-}
-
-void TForm::MouseEvent(const TWindowEvent& E) {
-  using TKind = TWindowEvent::TKind;
-  if (E.Kind == TKind::MouseLeave) {
-    if (!Capture) SetHot(nullptr);
-    return;
-  }
-  if (E.Kind == TKind::MouseDown) {
-    if (Capture) return;  // a second button while one is held
-    TControl* Target = ControlAt(E.X, E.Y);
-    SetHot(Target);
-    if (!Target) return;
-    Capture = Target;
-    CaptureButton = E.Button;
-    if (Target->CanFocus()) SetActiveControl(Target);
-    Target->MouseDown(E.Button, Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
-    return;
-  }
-  if (E.Kind == TKind::MouseMove) {
-    if (!Capture) SetHot(ControlAt(E.X, E.Y));
-    if (TControl* Target = Capture ? Capture : Hot)
-      Target->MouseMove(Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
-    return;
-  }
-  if (E.Kind == TKind::MouseUp) {
-    if (!Capture || E.Button != CaptureButton) return;
-    TControl* Target = Capture;
-    Capture = nullptr;
-    SetHot(ControlAt(E.X, E.Y));
-    Target->MouseUp(E.Button, Local(E.X, Target->Left()), Local(E.Y, Target->Top()));
-  }
-}
-
-// Tab moves the focus on; the arrows move it on (Right) or back (Left) when
-// neither the focused control nor the form used them.
 void TForm::KeyEvent(const TWindowEvent& E) {
-  if (E.Kind == TWindowEvent::TKind::KeyDown) {
-    if (E.Key == TKey::Tab) {
-      MoveFocus(1);
-      return;
-    }
-    if (Active && Active->KeyDown(E.Key)) return;
-    if (DialogKey(E.Key)) return;
-    if (E.Key == TKey::Right) MoveFocus(1);
-    if (E.Key == TKey::Left) MoveFocus(-1);
-    return;
-  }
-  if (Active) Active->KeyUp(E.Key);
+  if (E.Kind == TWindowEvent::TKind::KeyDown)
+    Input.KeyDown(E.Key, [this](TKey Key) { return DialogKey(Key); });
+  else
+    Input.KeyUp(E.Key);
 }
 
-void TForm::CancelMode() {
-  if (Active) Active->CancelMode();
-  if (Capture) Capture->CancelMode();
-  Capture = nullptr;
-}
+void TForm::CancelMode() { Input.CancelMode(); }
 
-// Equal tab orders keep the order the controls joined the form.
-static std::vector<TControl*> InTabOrder(const std::vector<TControl*>& Controls) {
-  std::vector<std::pair<std::int32_t, std::size_t>> Keys;
-  for (std::size_t I = 0; I < Controls.size(); ++I)
-    if (Controls[I]->CanFocus()) Keys.emplace_back(Controls[I]->TabOrder(), I);
-  std::sort(Keys.begin(), Keys.end());
-  std::vector<TControl*> Focusable;
-  for (const auto& Key : Keys) Focusable.push_back(Controls[Key.second]);
-  return Focusable;
-}
+void TForm::SetActiveControl(TControl* Control) { Input.SetFocused(Control); }
 
-TControl* TForm::FirstInTabOrder() const {
-  const std::vector<TControl*> Order = InTabOrder(FormControls);
-  return Order.empty() ? nullptr : Order.front();
-}
-
-// From the focused control Step places along the tab order, round at either
-// end; with none focused, forward goes to the first and back to the last.
-void TForm::MoveFocus(int Step) {
-  const std::vector<TControl*> Order = InTabOrder(FormControls);
-  if (Order.empty()) return;
-  const std::ptrdiff_t Count = std::ptrdiff_t(Order.size());
-  const std::ptrdiff_t At = std::find(Order.begin(), Order.end(), Active) - Order.begin();
-  const std::ptrdiff_t From = At == Count ? (Step > 0 ? -1 : 0) : At;
-  SetActiveControl(Order[std::size_t(((From + Step) % Count + Count) % Count)]);
-}
-
-void TForm::SetActiveControl(TControl* Control) {
-  if (Control == Active) return;
-  if (Control && (Control->Parent() != this || !Control->CanFocus()))
-    throw EInvalidOperation("Cannot focus control '" + Control->Name() + "'");
-  TControl* Old = Active;
-  Active = Control;
-  if (Old) Old->FocusChanged(false);
-  if (Active) Active->FocusChanged(true);
-}
+TControl* TForm::FirstInTabOrder() const { return Input.FirstInTabOrder(); }
 
 void TForm::InsertControl(TControl& Control) {
-  if (Control.TabOrder() < 0 && Control.CanFocus())
-    Control.ControlTabOrder = std::int32_t(InTabOrder(FormControls).size());
+  if (Control.TabOrder() < 0 && Control.CanFocus()) Control.ControlTabOrder = Input.NextTabOrder();
   FormControls.push_back(&Control);
   if (NativeWindow) Control.Repaint();
 }
 
 void TForm::RemoveControl(TControl& Control) {
   std::erase(FormControls, &Control);
-  if (Active == &Control) Active = nullptr;
-  if (Hot == &Control) Hot = nullptr;
-  if (Capture == &Control) Capture = nullptr;
+  Input.Forget(Control);
   if (NativeWindow && !Destroying) RepaintArea(Control.BoundsRect());
 }

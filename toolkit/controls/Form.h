@@ -1,6 +1,6 @@
 #pragma once
 // A top-level window: its own properties, the controls inside its client
-// area, painting of lost areas, input routing and presenting of damage.
+// area, painting of lost areas, presenting of damage, and its input router.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "Component.h"
 #include "Control.h"
+#include "InputRouter.h"
 #include "LayoutResource.h"
 #include "Publisher.h"
 #include "toolkit/graphics/Canvas.h"
@@ -81,7 +82,7 @@ class TForm : public TComponent, private TWindowEventSink {
   TCanvas& Canvas();
 
   const std::vector<TControl*>& Controls() const { return FormControls; }
-  TControl* ActiveControl() const { return Active; }
+  TControl* ActiveControl() const { return Input.Focused(); }
   // Moves the keyboard focus to Control (one of ours that can focus, or null).
   void SetActiveControl(TControl* Control);
   // The control that takes the focus first: the lowest tab order.
@@ -112,14 +113,10 @@ class TForm : public TComponent, private TWindowEventSink {
   void WindowEvent(const TWindowEvent& Event) override;
   void HandleEvent(const TWindowEvent& Event);
   void Resized(std::int32_t NewWidth, std::int32_t NewHeight);
-  void MouseEvent(const TWindowEvent& Event);
   void KeyEvent(const TWindowEvent& Event);
-  void SetHot(TControl* Control);
-  void MoveFocus(int Step);
   void CancelMode();
   void InsertControl(TControl& Control);
   void RemoveControl(TControl& Control);
-  TControl* ControlAt(std::int32_t X, std::int32_t Y) const;
   void CheckNoWindow(const char* Property) const;
 
   std::int32_t FormLeft = 0, FormTop = 0, FormWidth = 0, FormHeight = 0;
@@ -138,8 +135,5 @@ class TForm : public TComponent, private TWindowEventSink {
   std::unique_ptr<TCanvas> FormCanvas;
 
   std::vector<TControl*> FormControls;  // bottom to top
-  TControl* Active = nullptr;
-  TControl* Hot = nullptr;      // under the pointer
-  TControl* Capture = nullptr;  // took a button press, gets the mouse until its release
-  TMouseButton CaptureButton = TMouseButton::Left;
+  TInputRouter Input{*this, FormControls};
 };

@@ -56,7 +56,7 @@ class TCanvas {
   void LineTo(std::int32_t X, std::int32_t Y);
 
   // Draws Text with its top-left at (X, Y) in Font, blending antialiased glyphs.
-  void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text);
+  void TextAt(std::int32_t X, std::int32_t Y, const std::string& Text);
   TSize TextExtent(const std::string& Text);
 
   TPoint PenPos;

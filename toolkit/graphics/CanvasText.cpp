@@ -61,7 +61,7 @@ TRect BlendGlyph(const TPixelSurface& S, std::int64_t X, std::int64_t Y, const T
 
 // The pen starts at X on the baseline Ascent rows below Y; the background is
 // left as it was (text is transparent), and only inked pixels change.
-void TCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
+void TCanvas::TextAt(std::int32_t X, std::int32_t Y, const std::string& Text) {
   const TPixelSurface& S = Surface();
   TFontFace* Face = FindFontFace(Font);
   if (!Face || Text.empty()) return;

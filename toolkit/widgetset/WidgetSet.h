@@ -8,7 +8,7 @@
 // Threads: everything here runs on the one GUI thread.
 //
 // Sizes, one rule for every widget set: a window's client area is asked for
-// with 0 to MaxClientSide pixels a side, and CreateWindow refuses any other
+// with 0 to MaxClientSide pixels a side, and NewWindow refuses any other
 // size with std::invalid_argument. The framebuffer covers the client area cut
 // to the widget set's screen (the most that can be shown at once) and grown to
 // the platform's smallest window: on X11 the server's screen and 1 x 1, headless
@@ -61,7 +61,7 @@ enum class TMouseButton { Left, Middle, Right };
 
 struct TWindowEvent {
   enum class TKind {
-    Expose,        // Area lost its pixels: the window fills it and presents
+    Exposed,       // Area lost its pixels: the window fills it and presents
     Resize,        // the framebuffer is now Width x Height: the client area, cut to at
                    // most the screen's size (beyond, the window shows its colour)
     MouseDown,     // Button at (X, Y), client coordinates
@@ -70,11 +70,11 @@ struct TWindowEvent {
     MouseLeave,    // the pointer left the client area
     KeyDown,       // Key went down: never a repeat, nor a key held since before the window got the focus
     KeyUp,         // ... and up again, while the window kept the focus
-    FocusIn,       // the window got the keyboard focus
-    FocusOut,
+    FocusGained,   // the window got the keyboard focus
+    FocusLost,
     CloseRequest,  // the user asked to close the window
   };
-  TKind Kind = TKind::Expose;
+  TKind Kind = TKind::Exposed;
   TRect Area;
   std::int32_t X = 0, Y = 0;
   std::int32_t Width = 0, Height = 0;
@@ -123,7 +123,7 @@ class TNativeWindow {
   // colour of the widget set's (the window's Color, or one no control uses).
   virtual const TPixelSurface& Framebuffer() = 0;
   // Makes the window visible; the controls present the whole framebuffer at
-  // once, and a platform may report Expose events besides.
+  // once, and a platform may report Exposed events besides.
   virtual void Show() = 0;
   // Shows the framebuffer's pixels in Area, clipped to the framebuffer; an
   // empty area shows nothing. See The framebuffer and Present above.
@@ -147,7 +147,7 @@ class TTimerRunner {
 class TWidgetSet : public TGraphicsPlatform {
  public:
   // Throws std::invalid_argument for a size outside the rule (see Sizes).
-  virtual std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+  virtual std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                                       TWindowEventSink& Sink) = 0;
   // The platform's scarce resources, each granted by default; false refuses
   // it and the caller raises the platform's error. A control asks for a

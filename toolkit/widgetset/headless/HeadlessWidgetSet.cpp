@@ -13,7 +13,7 @@ static void CheckSize(std::int32_t Width, std::int32_t Height) {
                                 " x " + std::to_string(Height));
 }
 
-std::unique_ptr<TNativeWindow> THeadlessWidgetSet::CreateWindow(const TWindowParams& Params,
+std::unique_ptr<TNativeWindow> THeadlessWidgetSet::NewWindow(const TWindowParams& Params,
                                                                 TWindowEventSink& Sink) {
   CheckSize(Params.ClientWidth, Params.ClientHeight);
   std::unique_ptr<THeadlessWindow> W(new THeadlessWindow(*this, Params, Sink, NextId++));
@@ -65,7 +65,7 @@ void THeadlessWidgetSet::Deliver(std::uint64_t WindowId, const TWindowEvent& Eve
                                [&](const THeadlessWindow* W) { return W->Id == WindowId; });
   if (It == LiveWindows.end()) return;
   THeadlessWindow& W = **It;
-  if (Event.Kind == TWindowEvent::TKind::Expose) W.LoseScreen(Event.Area);
+  if (Event.Kind == TWindowEvent::TKind::Exposed) W.LoseScreen(Event.Area);
   if (Event.Kind != TWindowEvent::TKind::Resize) return W.Sink.WindowEvent(Event);
   W.Reallocate(Event.Width, Event.Height);
   TWindowEvent Resized = Event;
@@ -134,16 +134,16 @@ void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) {
   Post(W, KeyEvent(TKind::KeyUp, Key));
 }
 
-void THeadlessWidgetSet::FocusIn(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusIn)); }
+void THeadlessWidgetSet::FocusGained(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusGained)); }
 
-void THeadlessWidgetSet::FocusOut(const TNativeWindow& W) {
+void THeadlessWidgetSet::FocusLost(const TNativeWindow& W) {
   Window(W).KeysPressed.reset();
-  Post(W, PlainEvent(TKind::FocusOut));
+  Post(W, PlainEvent(TKind::FocusLost));
 }
 void THeadlessWidgetSet::CloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }
 
-void THeadlessWidgetSet::Expose(const TNativeWindow& W, const TRect& Area) {
-  TWindowEvent E = PlainEvent(TKind::Expose);
+void THeadlessWidgetSet::Exposed(const TNativeWindow& W, const TRect& Area) {
+  TWindowEvent E = PlainEvent(TKind::Exposed);
   E.Area = Area;
   Post(W, E);
 }

@@ -26,7 +26,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
   THeadlessWidgetSet& operator=(const THeadlessWidgetSet&) = delete;
 
   // Throws std::invalid_argument for a negative or too large client size.
-  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+  std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override;
   bool GrantWindowContext(TNativeWindow& Window) override;
   bool GrantImageContext() override { return Gate.Grant(TPlatformResource::BitmapContext); }
@@ -48,7 +48,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
   // Queues an event for Window as it is; delivered in order by WaitEvents. A
   // Resize reallocates the framebuffer when it is delivered, cut to the
   // screen and keeping the pixels that still fit, and is delivered with the
-  // framebuffer's size; an Expose makes the screen lose Area when it is delivered.
+  // framebuffer's size; an Exposed makes the screen lose Area when it is delivered.
   // The helpers below queue what a real widget set makes of the devices.
   void Post(const TNativeWindow& Window, const TWindowEvent& Event);
   void MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
@@ -63,11 +63,11 @@ class THeadlessWidgetSet final : public TWidgetSet {
   // W took the key's press and has not lost the focus since.
   void KeyDown(const TNativeWindow& W, TKey Key);
   void KeyUp(const TNativeWindow& W, TKey Key);
-  void FocusIn(const TNativeWindow& W);
+  void FocusGained(const TNativeWindow& W);
   // W forgets the keys pressed in it.
-  void FocusOut(const TNativeWindow& W);
+  void FocusLost(const TNativeWindow& W);
   void CloseRequest(const TNativeWindow& W);
-  void Expose(const TNativeWindow& W, const TRect& Area);
+  void Exposed(const TNativeWindow& W, const TRect& Area);
   // Throws std::invalid_argument for a size outside the rule (WidgetSet.h).
   void Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
   bool HasPendingEvents() const { return !Queue.empty(); }

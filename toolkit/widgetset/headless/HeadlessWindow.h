@@ -13,7 +13,7 @@ class THeadlessWidgetSet;
 using TKeySet = std::bitset<std::size_t(TKey::Other) + 1>;
 
 // Screen and framebuffer pixels nobody has painted yet: on creation, in an area
-// lost by Expose (screen only) and in the part a Resize adds. A colour no control
+// lost by Exposed (screen only) and in the part a Resize adds. A colour no control
 // uses, so a test sees at once where painting or presenting was missed.
 inline constexpr TColor clUnpainted = 0x00FF00FF;
 
@@ -28,7 +28,7 @@ class THeadlessWindow final : public TNativeWindow {
   // Copies Area of the framebuffer (clipped to the client area) to the screen.
   void Present(const TRect& Area) override;
 
-  // As passed to CreateWindow; the icon's pixels are the caller's and not kept.
+  // As passed to NewWindow; the icon's pixels are the caller's and not kept.
   const TWindowParams& Params() const { return WindowParams; }
   bool Shown() const { return IsShown; }
   std::int32_t ClientWidth() const { return Frame.Width; }

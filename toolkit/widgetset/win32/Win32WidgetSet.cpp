@@ -6,7 +6,6 @@
 
 #include <windows.h>
 #include <windowsx.h>
-#undef CreateWindow  // the widget-set contract's own name
 
 #include <algorithm>
 #include <bitset>
@@ -90,7 +89,7 @@ class TWin32WidgetSet final : public TWidgetSet {
   explicit TWin32WidgetSet(const std::string& ApplicationClass);
   ~TWin32WidgetSet() override;
 
-  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
+  std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
   TFontSource* Fonts() override { return &SystemFontSource(); }
   // The platform's own refusals: a window whose device context it will not
   // give, and no memory device context left for an image.
@@ -205,7 +204,7 @@ void TWin32WidgetSet::WaitEvents(std::optional<TMonoTime> Deadline) {
   }
 }
 
-std::unique_ptr<TNativeWindow> TWin32WidgetSet::CreateWindow(const TWindowParams& Params, TWindowEventSink& Sink) {
+std::unique_ptr<TNativeWindow> TWin32WidgetSet::NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) {
   if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
       Params.ClientHeight > MaxClientSide)
     throw std::invalid_argument("win32 window: bad client size " + std::to_string(Params.ClientWidth) + " x " +
@@ -312,7 +311,7 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
       BeginPaint(Handle, &Paint);
       EndPaint(Handle, &Paint);
       TWindowEvent E;
-      E.Kind = K::Expose;
+      E.Kind = K::Exposed;
       E.Area = {Paint.rcPaint.left, Paint.rcPaint.top, Paint.rcPaint.right, Paint.rcPaint.bottom};
       if (!E.Area.IsEmpty()) Send(E);
       return 0;
@@ -397,7 +396,7 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
     case WM_KILLFOCUS: {
       KeysDown.reset();
       TWindowEvent E;
-      E.Kind = Msg == WM_SETFOCUS ? K::FocusIn : K::FocusOut;
+      E.Kind = Msg == WM_SETFOCUS ? K::FocusGained : K::FocusLost;
       Send(E);
       return 0;
     }

@@ -2,8 +2,6 @@
 // What every part of the X11 widget set shares: the connection, the visual
 // our pixels are shown in, the atoms, and the open windows.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

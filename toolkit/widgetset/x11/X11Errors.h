@@ -2,8 +2,6 @@
 // How the widget set meets X errors: protocol errors are reported on stderr
 // and survived, a broken connection ends the process with exit code 1.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 
 #include <string>

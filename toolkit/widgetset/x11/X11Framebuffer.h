@@ -5,8 +5,6 @@
 // otherwise the pixels are converted into the server's format as they are
 // presented.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

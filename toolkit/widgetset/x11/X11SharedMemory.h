@@ -6,8 +6,6 @@
 // attach it. Either way it lives only as long as a process maps it, so no
 // death of the program or the server leaves any of it behind.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 

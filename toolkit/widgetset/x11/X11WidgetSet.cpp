@@ -1,6 +1,6 @@
 #include "X11WidgetSet.h"
 
-#include "X11Context.h"  // first: it names event kinds before Xlib
+#include "X11Context.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XShm.h>
@@ -128,7 +128,7 @@ class TX11WidgetSet final : public TWidgetSet {
  public:
   explicit TX11WidgetSet(std::shared_ptr<TX11Context> Context) : Ctx(std::move(Context)) {}
 
-  std::unique_ptr<TNativeWindow> CreateWindow(const TWindowParams& Params,
+  std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
     if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
         Params.ClientHeight > MaxClientSide)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "X11KeyMap.h"
+#include "X11EventTranslation.h"
 #include "X11StartupWatch.h"
 
 namespace {
@@ -258,6 +258,14 @@ bool TX11Window::LaterResizeQueued() {
   return Look.Found;
 }
 
+// The next queued event, if any, moves the pointer in this window again.
+bool TX11Window::LaterMotionQueued() {
+  if (XEventsQueued(C.Dpy, QueuedAlready) == 0) return false;
+  XEvent Next;
+  XPeekEvent(C.Dpy, &Next);
+  return Next.type == MotionNotify && Next.xmotion.window == Win;
+}
+
 // The handler may draw, so no image may still be in the server's hands.
 bool TX11Window::Deliver(const TWindowEvent& Event) {
   C.SettlePresents();
@@ -265,102 +273,38 @@ bool TX11Window::Deliver(const TWindowEvent& Event) {
   return true;
 }
 
+// Looks up what the translation needs for this event's type, and carries out
+// what it decides.
 bool TX11Window::HandleEvent(XEvent& E) {
-  TWindowEvent V;
-  switch (E.type) {
-    case Expose:
-      V.Kind = KindExpose;
-      V.Area = {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width,
-                E.xexpose.y + E.xexpose.height};
-      return Deliver(V);
-    case ConfigureNotify: {
-      // Any client may send one claiming any size: only the server's own count.
-      if (E.xconfigure.send_event || LaterResizeQueued()) return false;
-      std::int32_t Width = std::max(E.xconfigure.width, 1), Height = std::max(E.xconfigure.height, 1);
+  TX11QueueFacts Facts;
+  if (E.type == ConfigureNotify && !E.xconfigure.send_event) Facts.LaterResizeQueued = LaterResizeQueued();
+  if (E.type == MotionNotify) Facts.LaterMotionQueued = LaterMotionQueued();
+  if (E.type == KeyRelease && !C.DetectableAutoRepeat) Facts.AutoRepeatRelease = IsAutoRepeatRelease(E.xkey);
+  if (E.type == KeyPress || E.type == KeyRelease) Facts.Sym = XLookupKeysym(&E.xkey, 0);
+  const TX11Translation T = TranslateX11Event(E, Win, C.Atoms, {C.KeysHeld, KeysDown}, Facts);
+  using TAction = TX11Translation::TAction;
+  switch (T.Action) {
+    case TAction::Ignore:
+      return false;
+    case TAction::Deliver:
+      return Deliver(T.Event);
+    case TAction::ReplyToPing:
+      ReplyToPing(E.xclient);
+      return false;
+    case TAction::Destroyed:
+      Gone = true;
+      return Deliver(T.Event);
+    case TAction::Resize: {
+      std::int32_t Width = T.Event.Width, Height = T.Event.Height;
       C.FitToScreen(Width, Height);
       const TPixelSurface& S = Buffer.Surface();
       if (Width == S.Width && Height == S.Height) return false;
       Buffer.Resize(Width, Height, Background);
-      V.Kind = TWindowEvent::TKind::Resize;
+      TWindowEvent V = T.Event;
       V.Width = Buffer.Surface().Width;
       V.Height = Buffer.Surface().Height;
       return Deliver(V);
     }
-    case ButtonPress:
-    case ButtonRelease:
-      switch (E.xbutton.button) {
-        case Button1: V.Button = TMouseButton::Left; break;
-        case Button2: V.Button = TMouseButton::Middle; break;
-        case Button3: V.Button = TMouseButton::Right; break;
-        default: return false;  // wheel steps
-      }
-      V.Kind = E.type == ButtonPress ? TWindowEvent::TKind::MouseDown : TWindowEvent::TKind::MouseUp;
-      V.X = E.xbutton.x;
-      V.Y = E.xbutton.y;
-      return Deliver(V);
-    case MotionNotify:
-      if (XEventsQueued(C.Dpy, QueuedAlready) > 0) {
-        XEvent Next;
-        XPeekEvent(C.Dpy, &Next);
-        if (Next.type == MotionNotify && Next.xmotion.window == Win) return false;  // stale
-      }
-      V.Kind = TWindowEvent::TKind::MouseMove;
-      V.X = E.xmotion.x;
-      V.Y = E.xmotion.y;
-      return Deliver(V);
-    case EnterNotify:
-      V.Kind = TWindowEvent::TKind::MouseMove;
-      V.X = E.xcrossing.x;
-      V.Y = E.xcrossing.y;
-      return Deliver(V);
-    case LeaveNotify:
-      V.Kind = TWindowEvent::TKind::MouseLeave;
-      return Deliver(V);
-    case KeyPress: {
-      // A repeat, or a key held since before this window got the focus: it
-      // presses nothing until it has been released.
-      const unsigned Code = E.xkey.keycode & 0xFF;
-      if (C.KeysHeld[Code]) return false;
-      C.KeysHeld[Code] = true;
-      KeysDown[Code] = true;
-      V.Kind = TWindowEvent::TKind::KeyDown;
-      V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
-      return Deliver(V);
-    }
-    case KeyRelease: {
-      const unsigned Code = E.xkey.keycode & 0xFF;
-      if (!C.DetectableAutoRepeat && IsAutoRepeatRelease(E.xkey)) return false;
-      C.KeysHeld[Code] = false;
-      if (!KeysDown[Code]) return false;  // pressed elsewhere, or before the focus last left
-      KeysDown[Code] = false;
-      V.Kind = TWindowEvent::TKind::KeyUp;
-      V.Key = KeyFromKeySym(XLookupKeysym(&E.xkey, 0));
-      return Deliver(V);
-    }
-    case FocusIn:
-    case FocusOut:
-      // Grabs by the window manager and pointer-root focus are not focus changes.
-      if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab ||
-          E.xfocus.detail == NotifyPointer)
-        return false;
-      if (E.type == FocusOut) KeysDown.reset();
-      V.Kind = E.type == FocusIn ? KindFocusIn : KindFocusOut;
-      return Deliver(V);
-    case ClientMessage:
-      if (E.xclient.message_type != C.Atoms.WmProtocols || E.xclient.format != 32) return false;
-      if (Atom(E.xclient.data.l[0]) == C.Atoms.NetWmPing) {
-        ReplyToPing(E.xclient);
-        return false;
-      }
-      if (Atom(E.xclient.data.l[0]) != C.Atoms.WmDeleteWindow) return false;
-      V.Kind = TWindowEvent::TKind::CloseRequest;
-      return Deliver(V);
-    case DestroyNotify:
-      if (E.xdestroywindow.window != Win) return false;
-      Gone = true;  // another client destroyed it: all the user can do now is close
-      V.Kind = TWindowEvent::TKind::CloseRequest;
-      return Deliver(V);
-    default:
-      return false;
   }
+  return false;
 }

@@ -1,8 +1,6 @@
 #pragma once
-// A top-level X window showing a framebuffer, and the translation of its
-// events for the controls.
-
-#include "X11EventKinds.h"  // before Xlib
+// A top-level X window showing a framebuffer, and the dispatch of its events
+// (translated by X11EventTranslation.h) to the controls.
 
 #include <X11/Xlib.h>
 
@@ -11,6 +9,7 @@
 
 #include "X11Context.h"
 #include "X11Framebuffer.h"
+#include "toolkit/widgetset/WidgetSet.h"
 
 class TX11Window final : public TNativeWindow {
  public:
@@ -38,6 +37,7 @@ class TX11Window final : public TNativeWindow {
   void ReplyToPing(const XClientMessageEvent& E);
   bool IsAutoRepeatRelease(const XKeyEvent& E);
   bool LaterResizeQueued();
+  bool LaterMotionQueued();
   bool Deliver(const TWindowEvent& Event);
 
   std::shared_ptr<TX11Context> Ctx;

@@ -1,0 +1,237 @@
+// CopyRect: GDI's StretchBlt on a canvas, with clipping on both surfaces,
+// mirroring, nearest-neighbour scaling, overlap and the copy mode's raster
+// operation. Clips with 64-bit edges, so any int32 coordinates are safe.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "Canvas.h"
+#include "WideInt.h"
+#include "toolkit/base/Exceptions.h"
+
+// One axis of a copy. Destination offset i (0 <= i < DestSize from DestStart)
+// reads source offset Map(i) = floor((2i + 1) * SourceSize / (2 * DestSize)), the
+// source pixel under the centre of the destination pixel, counted from the far
+// source edge when Mirror. [First, Last) are the offsets whose pixels lie on both surfaces.
+struct TCopyAxis {
+  std::int64_t DestStart, DestSize, SourceStart, SourceSize;
+  bool Mirror;
+  std::int64_t First, Last;
+
+  // The first destination offset whose source offset is at least T (0 <= T <= SourceSize).
+  std::int64_t FirstReading(std::int64_t T) const {
+    return std::int64_t(CeilDiv(TWideInt(2) * DestSize * T, SourceSize) / 2);
+  }
+  std::int64_t SourceCoordinate(std::int64_t J) const {
+    return Mirror ? SourceStart + SourceSize - 1 - J : SourceStart + J;
+  }
+};
+
+// A rectangle's corners on one axis become start and size; extents of opposite
+// sign mirror the copy, as negative extents do for StretchBlt.
+static TCopyAxis MakeCopyAxis(std::int32_t D1, std::int32_t D2, std::int32_t S1, std::int32_t S2,
+                              std::int32_t DestLimit, std::int32_t SourceLimit) {
+  TCopyAxis Axis;
+  Axis.Mirror = (D2 < D1) != (S2 < S1);
+  Axis.DestStart = std::min(D1, D2);
+  Axis.DestSize = std::abs(std::int64_t(D2) - D1);
+  Axis.SourceStart = std::min(S1, S2);
+  Axis.SourceSize = std::abs(std::int64_t(S2) - S1);
+  std::int64_t Low, High;  // source offsets on the source surface
+  if (Axis.Mirror) {
+    Low = Axis.SourceStart + Axis.SourceSize - SourceLimit;
+    High = Axis.SourceStart + Axis.SourceSize;
+  } else {
+    Low = -Axis.SourceStart;
+    High = SourceLimit - Axis.SourceStart;
+  }
+  Low = std::max<std::int64_t>(Low, 0);
+  High = std::min(High, Axis.SourceSize);
+  Axis.First = std::max<std::int64_t>(-Axis.DestStart, 0);
+  Axis.Last = std::min<std::int64_t>(Axis.DestSize, DestLimit - Axis.DestStart);
+  if (Low >= High) {
+    Axis.Last = Axis.First;
+    return Axis;
+  }
+  Axis.First = std::max(Axis.First, Axis.FirstReading(Low));
+  Axis.Last = std::min(Axis.Last, Axis.FirstReading(High));
+  return Axis;
+}
+
+// Steps Map(i) along consecutive destination offsets without 128-bit division.
+struct TNearestStep {
+  std::int64_t J, Remainder, StepJ, StepRemainder, Denominator;
+  TNearestStep(const TCopyAxis& Axis, std::int64_t I) {
+    Denominator = 2 * Axis.DestSize;
+    const TWideInt Numerator = (TWideInt(2) * I + 1) * Axis.SourceSize;
+    J = std::int64_t(Numerator / Denominator);
+    Remainder = std::int64_t(Numerator % Denominator);
+    StepJ = 2 * Axis.SourceSize / Denominator;
+    StepRemainder = 2 * Axis.SourceSize % Denominator;
+  }
+  void Next() {
+    J += StepJ;
+    Remainder += StepRemainder;
+    if (Remainder >= Denominator) Remainder -= Denominator, ++J;
+  }
+};
+
+// Pixel (X, Y) of a source is Row(Y)[X - OriginX].
+struct TSourcePixels {
+  const TPixel* Base;
+  std::ptrdiff_t Stride;
+  std::int64_t OriginX, OriginY;
+  const TPixel* Row(std::int64_t Y) const { return Base + (Y - OriginY) * Stride; }
+};
+
+// Whether the Block pixels at A and B are all equal, compared four at a time.
+constexpr std::int64_t Block = 16;
+using TFourPixels = TPixel __attribute__((vector_size(16)));
+static bool BlockEqual(const TPixel* A, const TPixel* B) {
+  TFourPixels Diff{};
+  for (std::int64_t K = 0; K < Block; K += 4) {
+    TFourPixels X, Y;
+    std::memcpy(&X, A + K, sizeof X);
+    std::memcpy(&Y, B + K, sizeof Y);
+    Diff |= X ^ Y;
+  }
+  std::uint64_t Halves[2];
+  std::memcpy(Halves, &Diff, sizeof Halves);
+  return (Halves[0] | Halves[1]) == 0;
+}
+
+// The pixels [First, End) of the N at A and B from the first to the last that
+// differ; First == End == N when none do. One forward pass over both rows a
+// block at a time (the rows are seldom in the cache: a streaming read is what
+// makes this as cheap as the copy), then a look inside the first and the last
+// block that differ.
+static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std::int64_t& First,
+                          std::int64_t& End) {
+  std::int64_t FirstBlock = -1, LastBlock = -1, I = 0;
+  for (; I + Block <= N; I += Block)
+    if (!BlockEqual(A + I, B + I)) {
+      if (FirstBlock < 0) FirstBlock = I;
+      LastBlock = I;
+    }
+  std::int64_t TailFirst = -1, TailLast = -1;
+  for (std::int64_t K = I; K < N; ++K)
+    if (A[K] != B[K]) {
+      if (TailFirst < 0) TailFirst = K;
+      TailLast = K;
+    }
+  if (FirstBlock < 0 && TailFirst < 0) {
+    First = End = N;
+    return;
+  }
+  First = FirstBlock >= 0 ? FirstBlock : TailFirst;
+  while (A[First] == B[First]) ++First;
+  std::int64_t Last = TailLast >= 0 ? TailLast : LastBlock + Block - 1;
+  while (A[Last] == B[Last]) --Last;
+  End = Last + 1;
+}
+
+static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
+                           const TRect& RB) {
+  const auto Begin = [](const TPixelSurface& S, const TRect& R) {
+    return reinterpret_cast<std::uintptr_t>(S.Row(R.Top) + R.Left);
+  };
+  const auto End = [](const TPixelSurface& S, const TRect& R) {
+    return reinterpret_cast<std::uintptr_t>(S.Row(R.Bottom - 1) + R.Right);
+  };
+  return Begin(A, RA) < End(B, RB) && Begin(B, RB) < End(A, RA);
+}
+
+// The copy mode's raster operation on one pixel: bit 4P + 2S + D of the
+// operation byte is the result where the pattern, source and destination bits
+// are P, S and D.
+static TPixel RasterOperation(std::uint8_t Operation, TPixel P, TPixel S, TPixel D) {
+  TPixel R = 0;
+  for (int I = 0; I < 8; ++I)
+    if ((Operation >> I) & 1) R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
+  return R & 0x00FFFFFF;
+}
+
+// StretchBlt with CopyMode's raster operation. Each rectangle covers its
+// normalised columns and rows; a rectangle reversed on an axis where the other
+// is not mirrors the copy on that axis. Sizes that differ scale by nearest
+// neighbour. Destination pixels whose source pixel lies off the source surface,
+// or that lie off this surface, are left alone; the brush's colour is the
+// pattern of the operations that use one.
+void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
+  if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
+      Source.Height() == 0)
+    return;
+  const TPixelSurface D = Target.RequireSurface();
+  const TPixelSurface S = Canvas->Target.RequireSurface();
+  const TCopyAxis AX = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
+  const TCopyAxis AY = MakeCopyAxis(Dest.Top, Dest.Bottom, Source.Top, Source.Bottom, D.Height, S.Height);
+  if (AX.First >= AX.Last || AY.First >= AY.Last) return;
+  const TRect Area{std::int32_t(AX.DestStart + AX.First), std::int32_t(AY.DestStart + AY.First),
+                   std::int32_t(AX.DestStart + AX.Last), std::int32_t(AY.DestStart + AY.Last)};
+
+  const std::uint8_t Operation = std::uint8_t(std::uint32_t(CopyMode) >> 16);
+  const bool PlainCopy = Operation == std::uint8_t(std::uint32_t(cmSrcCopy) >> 16);
+
+  if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
+    // Row order as memmove's: a destination after its source in memory is copied
+    // from the end. Each row is written from its first to its last differing
+    // pixel, and the damage is the box of those spans: a window then presents
+    // what the copy changed, not all it covered.
+    TPixel* To = D.Row(Area.Top) + Area.Left;
+    const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
+    const std::int64_t Width = Area.Width(), Rows = Area.Height();
+    const bool Backward = std::less<const TPixel*>()(From, To);
+    TRect Changed;
+    for (std::int64_t K = 0; K < Rows; ++K) {
+      const std::int64_t Y = Backward ? Rows - 1 - K : K;
+      TPixel* Row = To + Y * D.Stride;
+      const TPixel* Saved = From + Y * S.Stride;
+      std::int64_t First = 0, End = 0;
+      DifferingSpan(Saved, Row, Width, First, End);
+      if (First == End) continue;
+      std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
+      Changed = UnionRect(Changed, {Area.Left + std::int32_t(First), Area.Top + std::int32_t(Y),
+                                    Area.Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
+    }
+    if (!Changed.IsEmpty()) Target.Damaged(Changed);
+    return;
+  }
+
+  // A scaled, mirrored or combining copy cannot be ordered to survive overlap,
+  // so an overlapping source is read from a copy of it.
+  const TRect SourceArea = S.Clip(AX.SourceStart, AY.SourceStart, AX.SourceStart + AX.SourceSize,
+                                  AY.SourceStart + AY.SourceSize);
+  TSourcePixels From{S.Row(SourceArea.Top) + SourceArea.Left, S.Stride, SourceArea.Left, SourceArea.Top};
+  std::unique_ptr<TPixel[]> Copy;
+  if (MemoryOverlaps(D, Area, S, SourceArea)) {
+    const std::int64_t W = SourceArea.Width(), H = SourceArea.Height();
+    try {
+      Copy = std::make_unique_for_overwrite<TPixel[]>(std::size_t(W * H));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfResources("Out of system resources: no memory for an overlapping copy");
+    }
+    for (std::int64_t Y = 0; Y < H; ++Y)
+      std::memcpy(Copy.get() + Y * W, From.Row(SourceArea.Top + Y),
+                  std::size_t(W) * sizeof(TPixel));
+    From.Base = Copy.get();
+    From.Stride = W;
+  }
+
+  const TPixel Pattern = ColorToPixel(Brush.Color);
+  TNearestStep Y(AY, AY.First);
+  for (std::int64_t I = AY.First; I < AY.Last; ++I, Y.Next()) {
+    const TPixel* SourceRow = From.Row(AY.SourceCoordinate(Y.J));
+    TPixel* DestRow = D.Row(std::int32_t(AY.DestStart + I));
+    TNearestStep X(AX, AX.First);
+    for (std::int64_t K = AX.First; K < AX.Last; ++K, X.Next()) {
+      const TPixel S = SourceRow[AX.SourceCoordinate(X.J) - From.OriginX];
+      TPixel& To = DestRow[AX.DestStart + K];
+      To = PlainCopy ? S : RasterOperation(Operation, Pattern, S, To);
+    }
+  }
+  Target.Damaged(Area);
+}

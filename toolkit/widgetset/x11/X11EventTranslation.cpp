@@ -1,0 +1,95 @@
+// X events as window events, decided from the event and the facts given.
+#include "X11EventTranslation.h"
+
+#include <algorithm>
+
+#include "X11KeyMap.h"
+
+TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& Atoms, TX11Keys Keys,
+                                  const TX11QueueFacts& Facts) {
+  using TAction = TX11Translation::TAction;
+  using TKind = TWindowEvent::TKind;
+  TX11Translation T;
+  TWindowEvent& V = T.Event;
+  const auto Deliver = [&](TKind Kind) {
+    V.Kind = Kind;
+    T.Action = TAction::Deliver;
+    return T;
+  };
+  switch (E.type) {
+    case Expose:
+      V.Area = {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width, E.xexpose.y + E.xexpose.height};
+      return Deliver(TKind::Exposed);
+    case ConfigureNotify:
+      // Any client may send one claiming any size: only the server's own
+      // count, and of a run already received only the last.
+      if (E.xconfigure.send_event || Facts.LaterResizeQueued) return T;
+      V.Kind = TKind::Resize;
+      V.Width = std::max(E.xconfigure.width, 1);
+      V.Height = std::max(E.xconfigure.height, 1);
+      T.Action = TAction::Resize;
+      return T;
+    case ButtonPress:
+    case ButtonRelease:
+      switch (E.xbutton.button) {
+        case Button1: V.Button = TMouseButton::Left; break;
+        case Button2: V.Button = TMouseButton::Middle; break;
+        case Button3: V.Button = TMouseButton::Right; break;
+        default: return T;  // wheel steps
+      }
+      V.X = E.xbutton.x;
+      V.Y = E.xbutton.y;
+      return Deliver(E.type == ButtonPress ? TKind::MouseDown : TKind::MouseUp);
+    case MotionNotify:
+      if (Facts.LaterMotionQueued) return T;  // stale
+      V.X = E.xmotion.x;
+      V.Y = E.xmotion.y;
+      return Deliver(TKind::MouseMove);
+    case EnterNotify:
+      V.X = E.xcrossing.x;
+      V.Y = E.xcrossing.y;
+      return Deliver(TKind::MouseMove);
+    case LeaveNotify:
+      return Deliver(TKind::MouseLeave);
+    case KeyPress: {
+      // A repeat, or a key held since before this window got the focus: it
+      // presses nothing until it has been released.
+      const unsigned Code = E.xkey.keycode & 0xFF;
+      if (Keys.Held[Code]) return T;
+      Keys.Held[Code] = true;
+      Keys.Down[Code] = true;
+      V.Key = KeyFromKeySym(Facts.Sym);
+      return Deliver(TKind::KeyDown);
+    }
+    case KeyRelease: {
+      const unsigned Code = E.xkey.keycode & 0xFF;
+      if (Facts.AutoRepeatRelease) return T;
+      Keys.Held[Code] = false;
+      if (!Keys.Down[Code]) return T;  // pressed elsewhere, or before the focus last left
+      Keys.Down[Code] = false;
+      V.Key = KeyFromKeySym(Facts.Sym);
+      return Deliver(TKind::KeyUp);
+    }
+    case FocusIn:
+    case FocusOut:
+      // Grabs by the window manager and pointer-root focus are not focus changes.
+      if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab || E.xfocus.detail == NotifyPointer) return T;
+      if (E.type == FocusOut) Keys.Down.reset();
+      return Deliver(E.type == FocusIn ? TKind::FocusGained : TKind::FocusLost);
+    case ClientMessage:
+      if (E.xclient.message_type != Atoms.WmProtocols || E.xclient.format != 32) return T;
+      if (Atom(E.xclient.data.l[0]) == Atoms.NetWmPing) {
+        T.Action = TAction::ReplyToPing;
+        return T;
+      }
+      if (Atom(E.xclient.data.l[0]) != Atoms.WmDeleteWindow) return T;
+      return Deliver(TKind::CloseRequest);
+    case DestroyNotify:
+      if (E.xdestroywindow.window != Win) return T;
+      V.Kind = TKind::CloseRequest;  // all the user can do now is close
+      T.Action = TAction::Destroyed;
+      return T;
+    default:
+      return T;
+  }
+}
