@@ -20,6 +20,7 @@ constexpr long RssLimitKb = 512 * 1024;  // the sanitizer's shadow and quarantin
 constexpr long RssLimitKb = 64 * 1024;
 #endif
 constexpr std::int64_t ScreenBytes = 1280 * 1024 * 4;
+constexpr std::int64_t FenceBytes = 4096;  // the page in which the server marks presents read
 
 const TRect ClientArea{0, 0, 625, 458};
 const TRect CloudBand{15, 9 + 40, 612, 9 + 100};  // the rows of the paint box the cloud moves through
@@ -142,7 +143,7 @@ TEST_P(THugeSizeTest, MemoryStaysBoundedPingsAreAnsweredAndThePixelsStayExact) {
   }
   // Queued behind the resize: answered only once the program is done with it.
   EXPECT_TRUE(AnswersPing(1001, 2000)) << "no answer to a ping within 2 s";
-  EXPECT_LE(SharedBytes(Program->Id()), ScreenBytes);
+  EXPECT_LE(SharedBytes(Program->Id()), ScreenBytes + FenceBytes);
   EXPECT_LT(RssKb(Program->Id()), RssLimitKb);
 
   if (GetParam().Real) XResizeWindow(Probe, Client, 625, 458);

@@ -4,8 +4,11 @@
 // size up to the screen's, and nothing else.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -80,6 +83,7 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
 
   FillPattern(S, 1);
   W.Present(S.Bounds());
+  EXPECT_EQ(W.Pixels().Fenced(), C.ExpectShm) << "the server shares pixmaps wherever it shares memory";
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), Pattern(1)));
 
   // A second pattern everywhere, presented only in Area (given partly outside
@@ -101,6 +105,41 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TPresentTest, ::testing::ValuesIn(PresentCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+using TSlowServerTest = TX11Test;
+
+// However long the server takes to read a present (here another client's grab
+// holds it up), the framebuffer is handed back for drawing only once it has
+// read it: what the window shows is what was presented, never what was drawn
+// after it.
+TEST_F(TSlowServerTest, TheFramebufferIsDrawnAgainOnlyOnceTheServerHasReadThePresent) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  FillPattern(W.Framebuffer(), 1);
+  W.Present(W.Framebuffer().Bounds());
+  ASSERT_TRUE(ShowsPixels(W.Handle(), {0, 0, 200, 100}, [](auto X, auto Y) { return PatternPixel(X, Y, 1); }));
+  PumpFor(50);
+
+  ::Display* Grabber = XOpenDisplay(Server.Display().c_str());
+  ASSERT_NE(Grabber, nullptr);
+  XGrabServer(Grabber);
+  XSync(Grabber, False);
+  FillPattern(W.Framebuffer(), 2);
+  W.Present(W.Framebuffer().Bounds());  // the server reads it only after the grab
+  std::atomic<bool> Released = false;
+  std::thread Release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Released = true;
+    XUngrabServer(Grabber);
+    XSync(Grabber, False);
+  });
+  const TPixelSurface& Again = W.Framebuffer();
+  const bool WaitedForTheServer = Released;
+  FillPattern(Again, 3);
+  Release.join();
+  XCloseDisplay(Grabber);
+  EXPECT_TRUE(WaitedForTheServer);
+  EXPECT_TRUE(ShowsPixels(W.Handle(), {0, 0, 200, 100}, [](auto X, auto Y) { return PatternPixel(X, Y, 2); }));
+}
 
 using TResizeTest = TX11Test;
 

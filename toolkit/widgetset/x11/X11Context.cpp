@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "X11PresentFence.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
 
@@ -18,8 +19,11 @@ unsigned long ScaleToMask(unsigned V, unsigned long Mask) {
 
 }  // namespace
 
+TX11Context::TX11Context() = default;
+
 TX11Context::~TX11Context() {
   if (!Dpy) return;
+  Fence.reset();
   if (OwnColormap) XFreeColormap(Dpy, Cmap);
   XCloseDisplay(Dpy);
 }
@@ -56,9 +60,21 @@ void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
 }
 
 void TX11Context::SettlePresents() {
-  if (std::none_of(Windows.begin(), Windows.end(),
-                   [](TX11Window* W) { return W->Pixels().InFlight(); }))
-    return;
-  XSync(Dpy, False);
+  auto AnyInFlight = [this] {
+    return std::any_of(Windows.begin(), Windows.end(), [](TX11Window* W) { return W->Pixels().InFlight(); });
+  };
+  if (!AnyInFlight()) return;
+  // A reply or event to a later request says the images before it are read.
+  for (TX11Window* W : Windows) W->Pixels().Completed(LastKnownRequestProcessed(Dpy));
+  if (!AnyInFlight()) return;
+  if (!Fence || !Fence->Passed()) XSync(Dpy, False);
   for (TX11Window* W : Windows) W->Pixels().Settled();
+}
+
+TX11PresentFence* TX11Context::PresentFence() {
+  if (!FenceTried) {
+    FenceTried = true;
+    Fence = TX11PresentFence::Create(*this);
+  }
+  return Fence.get();
 }

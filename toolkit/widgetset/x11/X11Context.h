@@ -13,6 +13,7 @@
 
 #include "toolkit/graphics/PixelSurface.h"
 
+class TX11PresentFence;
 class TX11StartupWatch;
 class TX11Window;
 
@@ -32,7 +33,7 @@ struct TX11Atoms {
 };
 
 struct TX11Context {
-  TX11Context() = default;
+  TX11Context();
   TX11Context(const TX11Context&) = delete;
   TX11Context& operator=(const TX11Context&) = delete;
   ~TX11Context();  // closes the connection
@@ -72,6 +73,15 @@ struct TX11Context {
   // (it may have grown since).
   void FitToScreen(std::int32_t& Width, std::int32_t& Height);
   // Waits until the server has read every shared-memory image sent so far, so
-  // that the framebuffers may be written again.
+  // that the framebuffers may be written again; it waits only when no reply,
+  // event or fence says so already.
   void SettlePresents();
+  // The fence that follows shared-memory images, made at the first; none
+  // where the server cannot have one (images then ask for completion events).
+  TX11PresentFence* PresentFence();
+  bool HasPresentFence() const { return Fence != nullptr; }
+
+ private:
+  std::unique_ptr<TX11PresentFence> Fence;
+  bool FenceTried = false;
 };

@@ -6,6 +6,8 @@
 #include <bit>
 #include <new>
 
+#include "X11PresentFence.h"
+
 namespace {
 
 constexpr int HostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -134,9 +136,13 @@ void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   }
   const unsigned W = unsigned(R.Width()), H = unsigned(R.Height());
   if (Cur.Shm) {
-    XShmPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H, True);
+    // With a fence the server is asked for nothing it must answer; without one
+    // it reports each image read with a completion event.
+    TX11PresentFence* Fence = C.PresentFence();
+    XShmPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H, Fence ? False : True);
     const unsigned long Serial = NextRequest(C.Dpy) - 1;  // the request just made
     PendingSerial = Serial ? Serial : 1;
+    if (Fence) Fence->Mark();
   } else {
     XPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H);
   }

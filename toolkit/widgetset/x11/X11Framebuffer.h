@@ -39,6 +39,8 @@ class TX11Framebuffer {
   void Settled() { PendingSerial = 0; }
 
   bool UsesShm() const { return Cur.Shm; }
+  // Presents are followed by the fence rather than completion events.
+  bool Fenced() const { return Cur.Shm && C.HasPresentFence(); }
   bool ZeroCopy() const { return !Cur.Separate; }
 
  private:

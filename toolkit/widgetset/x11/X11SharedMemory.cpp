@@ -37,7 +37,7 @@ TTransport ChooseTransport(Display* D) {
 // it too. It has no name anywhere, so it goes with the last mapping.
 enum class TOutcome { Attached, NoMemory, Refused };
 
-TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M) {
+TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, bool Writable) {
   const int Fd = memfd_create("framebuffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (Fd < 0) return TOutcome::NoMemory;
   if (ftruncate(Fd, off_t(Bytes)) != 0) {
@@ -54,7 +54,7 @@ TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M
   xcb_connection_t* X = XGetXCBConnection(C.Dpy);
   const xcb_shm_seg_t Segment = xcb_generate_id(X);
   // The connection owns Fd from here on and closes it once it is sent.
-  xcb_generic_error_t* Error = xcb_request_check(X, xcb_shm_attach_fd_checked(X, Segment, Fd, 1));
+  xcb_generic_error_t* Error = xcb_request_check(X, xcb_shm_attach_fd_checked(X, Segment, Fd, Writable ? 0 : 1));
   if (Error) {
     std::free(Error);
     munmap(Address, Bytes);
@@ -63,7 +63,7 @@ TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M
   M.Info.shmseg = Segment;
   M.Info.shmid = -1;
   M.Info.shmaddr = static_cast<char*>(Address);
-  M.Info.readOnly = True;
+  M.Info.readOnly = Writable ? False : True;
   M.Bytes = Bytes;
   M.FromDescriptor = true;
   return TOutcome::Attached;
@@ -73,7 +73,7 @@ TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M
 // still have it attached, so it is marked before the server hears of it and
 // goes with the last detachment. Only a death between shmget and shmctl, a
 // few instructions apart with no request in between, could leave it.
-TOutcome AttachSystemV(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M) {
+TOutcome AttachSystemV(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, bool Writable) {
   const int Id = shmget(IPC_PRIVATE, Bytes, IPC_CREAT | 0600);
   if (Id < 0) return TOutcome::NoMemory;
   void* Address = shmat(Id, nullptr, 0);
@@ -81,7 +81,7 @@ TOutcome AttachSystemV(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M) {
   if (Address == reinterpret_cast<void*>(-1)) return TOutcome::NoMemory;
   M.Info.shmid = Id;
   M.Info.shmaddr = static_cast<char*>(Address);
-  M.Info.readOnly = True;
+  M.Info.readOnly = Writable ? False : True;
   BeginErrorTrap(C.Dpy);
   XShmAttach(C.Dpy, &M.Info);
   if (EndErrorTrap(C.Dpy) != 0) {
@@ -96,15 +96,15 @@ TOutcome AttachSystemV(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M) {
 
 }  // namespace
 
-bool AttachSharedMemory(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M) {
+bool AttachSharedMemory(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, bool Writable) {
   if (!C.ShmAvailable || Bytes == 0) return false;
   if (C.ShmTransport == TTransport::Unsettled) C.ShmTransport = ChooseTransport(C.Dpy);
   if (C.ShmTransport == TTransport::Descriptor) {
-    const TOutcome Outcome = AttachDescriptor(C, Bytes, M);
+    const TOutcome Outcome = AttachDescriptor(C, Bytes, M, Writable);
     if (Outcome != TOutcome::Refused) return Outcome == TOutcome::Attached;
     C.ShmTransport = TTransport::SystemV;  // the descriptor never reached the server
   }
-  const TOutcome Outcome = AttachSystemV(C, Bytes, M);
+  const TOutcome Outcome = AttachSystemV(C, Bytes, M, Writable);
   if (Outcome == TOutcome::Refused) {
     // The server cannot reach our memory (another host or namespace): stop trying.
     C.ShmAvailable = false;

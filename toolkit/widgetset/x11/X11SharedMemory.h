@@ -19,9 +19,10 @@ struct TX11SharedMemory {
   bool FromDescriptor = false;
 };
 
-// Maps Bytes of shared memory into M and has the server attach it. False when
-// there is none: the memory could not be had, or the server cannot reach ours
-// (then shared memory is not tried again on this connection).
-bool AttachSharedMemory(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M);
+// Maps Bytes of shared memory into M and has the server attach it, for
+// reading only unless Writable. False when there is none: the memory could not
+// be had, or the server cannot reach ours (then shared memory is not tried
+// again on this connection).
+bool AttachSharedMemory(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, bool Writable = false);
 // Has the server let go of an attached M and unmaps it.
 void DetachSharedMemory(TX11Context& C, TX11SharedMemory& M);

@@ -19,7 +19,11 @@ class TX11Window final : public TNativeWindow {
   TX11Window(const TX11Window&) = delete;
   TX11Window& operator=(const TX11Window&) = delete;
 
-  const TPixelSurface& Framebuffer() override { return Buffer.Surface(); }
+  // Handed out for drawing only once the server has read what was presented from it.
+  const TPixelSurface& Framebuffer() override {
+    C.SettlePresents();
+    return Buffer.Surface();
+  }
   void Show() override;
   void Present(const TRect& Area) override;
 
