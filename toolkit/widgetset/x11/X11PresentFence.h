@@ -8,8 +8,6 @@
 // No reply and no event: the server writes nothing to the connection, and the
 // program neither wakes for it nor waits unless the server is behind.
 
-#include "X11EventKinds.h"  // before Xlib
-
 #include <X11/Xlib.h>
 
 #include <memory>
