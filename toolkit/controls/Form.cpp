@@ -2,15 +2,12 @@
 // goes through its router.
 #include "Form.h"
 
-#ifndef _WIN32
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <string>
 
 #include "Application.h"
 #include "PropertyList.h"
+#include "toolkit/base/AddressSpaceHold.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/graphics/FontEngine.h"
 
@@ -140,17 +137,10 @@ void TForm::HandleNeeded() {
   // usable, so never resident: short of it, start-up then still fails at the
   // framebuffer with the out-of-memory line, not inside fontconfig, which may
   // rewrite its caches empty. Without that room, or a face, the first drawing looks.
-#ifdef _WIN32
-  // Windows' glyphs come from the platform's rasteriser: no font configuration to keep apart.
-  PrepareFontFace(TFont{});
-#else
-  const std::size_t Room = std::max<std::size_t>(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel), 1);
-  void* Held = mmap(nullptr, Room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (Held != MAP_FAILED) {
-    PrepareFontFace(TFont{});
-    munmap(Held, Room);
+  {
+    const TAddressSpaceHold Room(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel));
+    if (Room.Held()) PrepareFontFace(TFont{});
   }
-#endif
   NativeWindow = Application->WidgetSet().NewWindow(P, *this);
   RepaintArea({0, 0, FormWidth, FormHeight});
 }
