@@ -135,8 +135,8 @@ void TForm::HandleNeeded() {
   // memory peak with the framebuffer. The framebuffer's address space (its
   // pixels and a converted copy at most) is held meanwhile, mapped but never
   // usable, so never resident: short of it, start-up then still fails at the
-  // framebuffer with the out-of-memory line, not inside fontconfig, which may
-  // rewrite its caches empty. Without that room, or a face, the first drawing looks.
+  // framebuffer with the out-of-memory line, not inside the font source, which
+  // may rewrite its caches empty. Without that room, or a face, the first drawing looks.
   {
     const TAddressSpaceHold Room(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel));
     if (Room.Held()) PrepareFontFace(TFont{});

@@ -19,6 +19,5 @@ class TFontSource {
 };
 
 // The font source of the system the build is for, which its widget sets
-// choose: fontconfig's on Linux, the system's own on Windows (each defined by
-// the library sky_system_fonts names).
+// choose (defined by the library sky_system_fonts names).
 TFontSource& SystemFontSource();

@@ -6,7 +6,7 @@
 #include "toolkit/base/Exceptions.h"
 
 // stb's single-header PNG reader and writer (Debian's libstb-dev), compiled
-// here alone: the Windows build's PNG files without a cross-built libpng.
+// here alone: PNG files for a build without libpng.
 #define STBI_ONLY_PNG
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
