@@ -27,7 +27,7 @@ FT_Library Library() {
 
 std::int32_t CeilPixels(FT_Pos V) { return std::int32_t((V + 63) >> 6); }
 
-class TFreeTypeFace final : public TFontFace {
+class TFreeTypeFace final : public TCachingFontFace {
  public:
   explicit TFreeTypeFace(FT_Face Face) : Face(Face) {
     const FT_Size_Metrics& M = Face->size->metrics;
@@ -41,19 +41,9 @@ class TFreeTypeFace final : public TFontFace {
   std::int32_t Ascent() const override { return AscentPx; }
   std::int32_t Descent() const override { return DescentPx; }
 
-  const TGlyphImage& Glyph(char32_t Code) override {
-    if (Code < 128) {
-      if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
-      return *Ascii[Code];
-    }
-    auto It = Others.find(Code);
-    if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
-    return It->second;
-  }
-
  private:
   // A glyph that cannot be loaded or rendered keeps its advance and draws nothing.
-  TGlyphImage Render(char32_t Code) {
+  TGlyphImage Render(char32_t Code) override {
     TGlyphImage G;
     FT_UInt Index = FT_Get_Char_Index(Face, FT_ULong(Code));
     if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
@@ -87,8 +77,6 @@ class TFreeTypeFace final : public TFontFace {
   FT_Face Face;
   std::int32_t AscentPx = 0;
   std::int32_t DescentPx = 0;
-  std::unique_ptr<TGlyphImage> Ascii[128];
-  std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
 // FreeType reads the font through this stream instead of mapping the whole

@@ -53,3 +53,13 @@ TFontFace* FindFontFace(const TFont& Font) {
   Last = &*It;  // the same font again needs no key built
   return It->second.get();
 }
+
+const TGlyphImage& TCachingFontFace::Glyph(char32_t Code) {
+  if (Code < 128) {
+    if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
+    return *Ascii[Code];
+  }
+  auto It = Others.find(Code);
+  if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
+  return It->second;
+}

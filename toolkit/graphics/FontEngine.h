@@ -3,6 +3,8 @@
 // rendered once as 8-bit coverage masks and kept for the life of the process.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "PenBrush.h"
@@ -29,6 +31,20 @@ class TFontFace {
   // The glyph for a Unicode code point (the face's missing-glyph box when it has
   // none); the reference stays valid for the life of the process.
   virtual const TGlyphImage& Glyph(char32_t Code) = 0;
+};
+
+// A face that renders each glyph the first time it is asked for and keeps it.
+class TCachingFontFace : public TFontFace {
+ public:
+  const TGlyphImage& Glyph(char32_t Code) final;
+
+ protected:
+  // A glyph that cannot be rendered keeps its advance and draws nothing.
+  virtual TGlyphImage Render(char32_t Code) = 0;
+
+ private:
+  std::unique_ptr<TGlyphImage> Ascii[128];
+  std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
 // The face for Font.Name at Font.Size points on a 96 dpi screen, from the

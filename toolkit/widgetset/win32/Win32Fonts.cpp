@@ -45,7 +45,7 @@ LOGFONTW NamedFont(const std::string& Name, std::int32_t PixelSize) {
   return Font;
 }
 
-class TGdiFace final : public TFontFace {
+class TGdiFace final : public TCachingFontFace {
  public:
   TGdiFace(HDC Dc, HFONT Font, const TEXTMETRICW& Metrics)
       : Dc(Dc), Font(Font), AscentPx(Metrics.tmAscent), DescentPx(Metrics.tmDescent) {}
@@ -59,16 +59,6 @@ class TGdiFace final : public TFontFace {
   std::int32_t Ascent() const override { return AscentPx; }
   std::int32_t Descent() const override { return DescentPx; }
 
-  const TGlyphImage& Glyph(char32_t Code) override {
-    if (Code < 128) {
-      if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
-      return *Ascii[Code];
-    }
-    auto It = Others.find(Code);
-    if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
-    return It->second;
-  }
-
  private:
   // The face's glyph index for Code; 0, its missing-glyph box, when it has none.
   WORD GlyphIndex(char32_t Code) const {
@@ -81,7 +71,7 @@ class TGdiFace final : public TFontFace {
   }
 
   // A glyph the platform cannot render keeps its advance and draws nothing.
-  TGlyphImage Render(char32_t Code) const {
+  TGlyphImage Render(char32_t Code) override {
     TGlyphImage G;
     static constexpr MAT2 Identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     const UINT Format = GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX;
@@ -115,8 +105,6 @@ class TGdiFace final : public TFontFace {
   HFONT Font;
   std::int32_t AscentPx;
   std::int32_t DescentPx;
-  std::unique_ptr<TGlyphImage> Ascii[128];
-  std::unordered_map<char32_t, TGlyphImage> Others;
 };
 
 class TGdiFontSource final : public TFontSource {
