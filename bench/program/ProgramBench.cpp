@@ -4,8 +4,8 @@
 // for the same time, several rounds; CPU per 1000 ticks of each and of the X
 // server comes from /proc/PID/schedstat (nanoseconds), and the program's
 // figures are given as ratios to the floor's of the same round, with their
-// medians. Also measured: wake-ups while idle (strace on the loop's poll), the
-// tick period (strace -ttt on the writes that present the band), peak and
+// medians. Also measured: wake-ups while idle (perf trace, or strace, on the
+// loop's poll), the tick period (the same on the writes that present the band), peak and
 // growing RSS (/proc/PID/status, /usr/bin/time -v) and where the resident
 // memory lies (/proc/PID/smaps), the time from start to the mapped window,
 // perf stat as a cross-check; with MIT-SHM on and off.
@@ -134,6 +134,7 @@ struct TModeFigures {
   TPerfStat PerfProgram, PerfServer;
   double PerfSeconds = 0;
   TPeriodStats Period;
+  std::string PeriodTool, PollTool;
   std::int64_t RssAfterPressKb = 0, RssEndKb = 0, PeakRssKb = 0, AnonKb = 0, FileKb = 0, ShmemKb = 0;
   int FdsAfterPress = 0, FdsEnd = 0;
   std::string TimeMaxRssKb, ExitStatus, ProgramStderr;
@@ -174,7 +175,7 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
     F.RssIdleKb = B.RssKb;
     std::string Error;
     const std::vector<TSyscall> Polls =
-        TraceSyscalls(Pid, "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait", O.IdleSeconds, Error);
+        TraceSyscalls(Pid, "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait", O.IdleSeconds, Error, &F.PollTool);
     if (Error.empty() || !Polls.empty())
       F.IdlePollReturns = int(std::count_if(Polls.begin(), Polls.end(), [](const TSyscall& S) { return S.Returned(); }));
     else
@@ -204,7 +205,8 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
   {
     std::string Error;
     const double Seconds = (O.PeriodTicks + 2) * TickMs / 1000.0 + 0.5;
-    const std::vector<TSyscall> Writes = TraceSyscalls(Pid, "write,writev,sendmsg,sendto", Seconds, Error);
+    const std::vector<TSyscall> Writes =
+        TraceSyscalls(Pid, "write,writev,sendmsg,sendto", Seconds, Error, &F.PeriodTool);
     if (!Error.empty() && Writes.empty()) std::printf("  (no tick period: %s)\n", Error.c_str());
     F.Period = PeriodStats(PresentTimes(Writes, TickMs / 3), TickMs, O.PeriodTicks);
   }
@@ -272,7 +274,7 @@ void PrintMode(const char* Name, const TModeFigures& F) {
     std::printf("  idle before the first press, %.1f s: CPU %.6f s (schedstat), %.2f s (/proc/PID/stat), %lld context switches, ",
                 F.Idle.WallS, F.Idle.RunS, F.Idle.UserS + F.Idle.SystemS, static_cast<long long>(F.Idle.Switches));
     if (F.IdlePollReturns >= 0)
-      std::printf("%d poll returns (strace, a further %.0f s)\n", F.IdlePollReturns, F.Idle.WallS);
+      std::printf("%d poll returns (%s, a further %.0f s)\n", F.IdlePollReturns, F.PollTool.c_str(), F.Idle.WallS);
     else
       std::printf("poll returns not counted\n");
   }
@@ -286,8 +288,8 @@ void PrintMode(const char* Name, const TModeFigures& F) {
   }
   const TPeriodStats& S = F.Period;
   if (S.Intervals > 0)
-    std::printf("  tick period over %d ticks (strace -ttt, first write of each present): mean %.4f ms (%+.4f ms off 30), stdev %.3f ms, min %.3f, max %.3f, 99th percentile deviation %.3f ms; lag behind the schedule at the end %+.3f ms, largest %.3f ms, trend %+.4f ms per 1000 ticks\n",
-                S.Intervals, S.MeanMs, S.MeanMs - TickMs, S.StdevMs, S.MinMs, S.MaxMs, S.P99DeviationMs, S.EndLagMs,
+    std::printf("  tick period over %d ticks (%s, first write of each present): mean %.4f ms (%+.4f ms off 30), stdev %.3f ms, min %.3f, max %.3f, 99th percentile deviation %.3f ms; lag behind the schedule at the end %+.3f ms, largest %.3f ms, trend %+.4f ms per 1000 ticks\n",
+                S.Intervals, F.PeriodTool.c_str(), S.MeanMs, S.MeanMs - TickMs, S.StdevMs, S.MinMs, S.MaxMs, S.P99DeviationMs, S.EndLagMs,
                 S.MaxLagMs, S.LagTrendMsPer1000);
   std::printf("  memory: RSS %lld kB after the press, %lld kB at the end (growth %+lld kB); peak (VmHWM) %lld kB = %.2f MB; /usr/bin/time -v maximum RSS %s kB; at the end anon %lld + file %lld + shmem %lld kB\n",
               static_cast<long long>(F.RssAfterPressKb), static_cast<long long>(F.RssEndKb),

@@ -1,5 +1,6 @@
 #pragma once
-// System calls of a running process as strace -ttt records them.
+// System calls of a running process as perf trace records them (kernel time
+// stamps, the process never stopped), or strace -ttt where perf cannot trace.
 
 #include <sys/types.h>
 
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct TSyscall {
-  double Time = 0;     // seconds (wall clock) when the call was entered
+  double Time = 0;     // seconds when the call was entered (any origin)
   std::string Name;    // e.g. "writev"
   std::string Result;  // what follows " = ", e.g. "40" or "0 (Timeout)"
   // The call returned a count or zero (not an error and not cut off by the detach).
@@ -16,7 +17,8 @@ struct TSyscall {
   std::int64_t Value() const { return Returned() ? std::stoll(Result) : -1; }
 };
 
-// Attaches strace to Pid for Seconds, tracing the comma-separated Calls, and
-// returns what it recorded; empty with Error set when strace could not attach.
+// Traces the comma-separated Calls of Pid for Seconds and returns what was
+// recorded; empty with Error set when neither tool could attach. Tool says
+// which one recorded.
 std::vector<TSyscall> TraceSyscalls(pid_t Pid, const std::string& Calls, double Seconds,
-                                    std::string& Error);
+                                    std::string& Error, std::string* Tool = nullptr);
