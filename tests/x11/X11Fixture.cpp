@@ -186,19 +186,6 @@ std::string TX11Test::PropertyText(Window W, const char* Name) {
   return std::string(Raw.begin(), Raw.end());
 }
 
-void TX11Test::SendProtocolMessage(Window W, const char* Protocol, long Time) {
-  XEvent E{};
-  E.xclient.type = ClientMessage;
-  E.xclient.window = W;
-  E.xclient.message_type = AtomNamed("WM_PROTOCOLS");
-  E.xclient.format = 32;
-  E.xclient.data.l[0] = long(AtomNamed(Protocol));
-  E.xclient.data.l[1] = Time;
-  E.xclient.data.l[2] = long(W);
-  XSendEvent(Probe, W, False, NoEventMask, &E);
-  XSync(Probe, False);
-}
-
 bool TX11Test::RunXdotool(const std::vector<std::string>& Args) {
   std::vector<std::string> Argv = {"xdotool"};
   Argv.insert(Argv.end(), Args.begin(), Args.end());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/WmProtocol.h"
 #include "harness/XvfbServer.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
@@ -70,7 +71,9 @@ class TX11Test : public ::testing::Test {
   std::vector<long> Property32(Window W, const char* Name);
   std::string PropertyText(Window W, const char* Name);
   Atom AtomNamed(const char* Name) { return XInternAtom(Probe, Name, False); }
-  void SendProtocolMessage(Window W, const char* Protocol, long Time = CurrentTime);
+  void SendProtocolMessage(Window W, const char* Protocol, long Time = CurrentTime) {
+    SendWmProtocol(Probe, W, Protocol, Time);
+  }
   bool RunXdotool(const std::vector<std::string>& Args);
 
   TXvfbServer Server;
