@@ -5,6 +5,10 @@
 
 #include "WaitUntil.h"
 
+void IgnoreXErrors() {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 long WindowPid(Display* D, Window W) {
   Atom Type = 0;
   int Format = 0;
@@ -44,4 +48,15 @@ Window WaitViewableWindowOfProcess(Display* D, pid_t Pid, int TimeoutMs) {
       },
       TimeoutMs);
   return Shown ? Found : 0;
+}
+
+Window FrameOf(Display* D, Window W) {
+  for (;;) {
+    Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(D, W, &Root, &Parent, &Children, &Count)) return 0;
+    if (Children) XFree(Children);
+    if (Parent == Root) return W;
+    W = Parent;
+  }
 }

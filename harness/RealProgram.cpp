@@ -22,9 +22,6 @@ pid_t ChildOf(pid_t Pid) {
   return pid_t(Child);
 }
 
-// Windows come and go while the tree is searched; their errors mean nothing here.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
 bool Xdotool(const std::string& Display, const std::vector<std::string>& Args) {
@@ -43,7 +40,7 @@ TRealProgram::TRealProgram(const std::string& Program, const std::string& Displa
   All.insert(All.end(), Env.begin(), Env.end());
   Child = std::make_unique<TChildProcess>(Argv, All);
   ProgramPid = Child->Id();
-  XSetErrorHandler(IgnoreErrors);
+  IgnoreXErrors();
   Dpy = XOpenDisplay(Display.c_str());
 }
 
@@ -66,15 +63,8 @@ bool TRealProgram::WaitWindow(int TimeoutMs) {
 }
 
 unsigned long TRealProgram::Frame() {
-  Window W = ClientWindow;
-  for (;;) {
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned N = 0;
-    if (!XQueryTree(Dpy, W, &Root, &Parent, &Children, &N)) return ClientWindow;
-    if (Children) XFree(Children);
-    if (Parent == Root) return W;
-    W = Parent;
-  }
+  const unsigned long F = FrameOf(Dpy, ClientWindow);
+  return F ? F : ClientWindow;
 }
 
 bool TRealProgram::Click() {

@@ -69,7 +69,7 @@ class THugeSizeTest : public TX11Test, public ::testing::WithParamInterface<THug
     TX11Test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    IgnoreXErrors();
     Probe = XOpenDisplay(Server.Display().c_str());
     ASSERT_NE(Probe, nullptr);
     Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM},

@@ -5,8 +5,7 @@
 void TProgramTest::SetUp() {
   TX11Test::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  // Windows come and go while the tree is searched.
-  XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  IgnoreXErrors();
   Probe = XOpenDisplay(Server.Display().c_str());
   ASSERT_NE(Probe, nullptr);
   std::vector<std::string> Argv = {ProgramPath()};

@@ -76,14 +76,11 @@ const TKillCase KillCases[] = {
 
 void PrintTo(const TKillCase& C, std::ostream* Out) { *Out << C.Name; }
 
-// Windows come and go while the tree is searched; their errors mean nothing here.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 class TSharedMemoryKillTest : public ::testing::TestWithParam<TKillCase> {
  protected:
   void SetUp() override {
     if (!TXvfbServer::Installed() || !ProgramInstalled("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    XSetErrorHandler(IgnoreErrors);
+    IgnoreXErrors();
   }
 
   // A server (a new one unless it is running) and a slow link to it.
