@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "WaitUntil.h"
+
 namespace {
 
 std::string TempFile(const char* Tag) {
@@ -87,12 +89,7 @@ std::string TChildProcess::Stdout() const { return ReadFile(OutPath); }
 std::string TChildProcess::Stderr() const { return ReadFile(ErrPath); }
 
 bool TChildProcess::WaitForOutput(const std::string& Needle, int TimeoutMs) {
-  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  for (;;) {
-    if (Stdout().find(Needle) != std::string::npos) return true;
-    if (std::chrono::steady_clock::now() >= End) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  return WaitUntil([&] { return Stdout().find(Needle) != std::string::npos; }, TimeoutMs);
 }
 
 bool ProgramInstalled(const std::string& Name) {

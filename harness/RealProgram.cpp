@@ -1,14 +1,13 @@
 #include "RealProgram.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <fstream>
-#include <functional>
-#include <sstream>
-#include <thread>
+
+#include "ProcessWindow.h"
+#include "WaitUntil.h"
+#include "WmProtocol.h"
 
 namespace {
 
@@ -16,24 +15,12 @@ namespace {
 constexpr int ButtonX = 15 + 75 / 2, ButtonY = 424 + 25 / 2;
 constexpr int PaintBoxLeft = 15, PaintBoxTop = 9;
 
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() >= End) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 pid_t ChildOf(pid_t Pid) {
   std::ifstream In("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
   long Child = -1;
   In >> Child;
   return pid_t(Child);
 }
-
-// Windows come and go while the tree is searched; their errors mean nothing here.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -53,7 +40,7 @@ TRealProgram::TRealProgram(const std::string& Program, const std::string& Displa
   All.insert(All.end(), Env.begin(), Env.end());
   Child = std::make_unique<TChildProcess>(Argv, All);
   ProgramPid = Child->Id();
-  XSetErrorHandler(IgnoreErrors);
+  IgnoreXErrors();
   Dpy = XOpenDisplay(Display.c_str());
 }
 
@@ -68,49 +55,16 @@ void TRealProgram::AbandonProbe() {
   Dpy = nullptr;
 }
 
-unsigned long TRealProgram::FindClient(unsigned long W) {
-  Atom Type = 0;
-  int Format = 0;
-  unsigned long Count = 0, After = 0;
-  unsigned char* Data = nullptr;
-  bool Ours = false;
-  if (XGetWindowProperty(Dpy, W, XInternAtom(Dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                         &Type, &Format, &Count, &After, &Data) == Success &&
-      Data && Format == 32 && Count == 1)
-    Ours = *reinterpret_cast<long*>(Data) == long(ProgramPid);
-  if (Data) XFree(Data);
-  if (Ours) return W;
-  Window Root = 0, Parent = 0, *Children = nullptr;
-  unsigned N = 0;
-  if (!XQueryTree(Dpy, W, &Root, &Parent, &Children, &N)) return 0;
-  unsigned long Found = 0;
-  for (unsigned I = 0; I < N && !Found; ++I) Found = FindClient(Children[I]);
-  if (Children) XFree(Children);
-  return Found;
-}
-
 bool TRealProgram::WaitWindow(int TimeoutMs) {
   if (!Dpy) return false;
   if (Wrapped && !WaitUntil([&] { return (ProgramPid = ChildOf(Child->Id())) > 0; }, TimeoutMs)) return false;
-  return WaitUntil(
-      [&] {
-        if (!ClientWindow) ClientWindow = FindClient(DefaultRootWindow(Dpy));
-        XWindowAttributes A{};
-        return ClientWindow && XGetWindowAttributes(Dpy, ClientWindow, &A) && A.map_state == IsViewable;
-      },
-      TimeoutMs);
+  ClientWindow = WaitViewableWindowOfProcess(Dpy, ProgramPid, TimeoutMs);
+  return ClientWindow != 0;
 }
 
 unsigned long TRealProgram::Frame() {
-  Window W = ClientWindow;
-  for (;;) {
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned N = 0;
-    if (!XQueryTree(Dpy, W, &Root, &Parent, &Children, &N)) return ClientWindow;
-    if (Children) XFree(Children);
-    if (Parent == Root) return W;
-    W = Parent;
-  }
+  const unsigned long F = FrameOf(Dpy, ClientWindow);
+  return F ? F : ClientWindow;
 }
 
 bool TRealProgram::Click() {
@@ -131,14 +85,4 @@ std::uint32_t TRealProgram::PaintBoxPixel(int X, int Y) {
   return std::uint32_t(((V >> 16) & 0xFF) | (V & 0xFF00) | ((V & 0xFF) << 16));
 }
 
-void TRealProgram::SendDeleteWindow() {
-  XEvent E{};
-  E.xclient.type = ClientMessage;
-  E.xclient.window = ClientWindow;
-  E.xclient.message_type = XInternAtom(Dpy, "WM_PROTOCOLS", False);
-  E.xclient.format = 32;
-  E.xclient.data.l[0] = long(XInternAtom(Dpy, "WM_DELETE_WINDOW", False));
-  E.xclient.data.l[1] = CurrentTime;
-  XSendEvent(Dpy, ClientWindow, False, NoEventMask, &E);
-  XSync(Dpy, False);
-}
+void TRealProgram::SendDeleteWindow() { SendWmProtocol(Dpy, ClientWindow, "WM_DELETE_WINDOW"); }

@@ -55,8 +55,6 @@ class TRealProgram {
   int ExitStatus() const { return Child->ExitStatus(); }
 
  private:
-  unsigned long FindClient(unsigned long Window);
-
   std::string DisplayName;
   std::unique_ptr<TChildProcess> Child;
   pid_t ProgramPid = -1;

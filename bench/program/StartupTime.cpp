@@ -1,27 +1,13 @@
 #include "StartupTime.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
 #include "ProcessStats.h"
+#include "harness/ProcessWindow.h"
 #include "harness/RealProgram.h"
 
 namespace {
-
-long WindowPid(Display* D, Window W) {
-  Atom Type = 0;
-  int Format = 0;
-  unsigned long Count = 0, After = 0;
-  unsigned char* Data = nullptr;
-  long Pid = -1;
-  if (XGetWindowProperty(D, W, XInternAtom(D, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &Type,
-                         &Format, &Count, &After, &Data) == Success &&
-      Data && Format == 32 && Count == 1)
-    Pid = *reinterpret_cast<long*>(Data);
-  if (Data) XFree(Data);
-  return Pid;
-}
 
 // The next event, or false when none comes before Deadline (monotonic seconds).
 bool NextEvent(Display* D, XEvent& E, double Deadline) {

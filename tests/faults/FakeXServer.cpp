@@ -173,7 +173,11 @@ TFakeXServer::TFakeXServer(TFakeXScript S) : Script(std::move(S)) {
     const socklen_t Length = DisplayAddress(Number, true, A);
     if (bind(Fd, reinterpret_cast<sockaddr*>(&A), Length) == 0 && listen(Fd, 8) == 0) {
       Listener = Fd;
-      Name = ":" + std::to_string(Number);
+      // Built by appending and moved in: ":" + to_string() or assigning ":"
+      // here makes GCC 12 at -O2 warn wrongly of overlapping copies (-Wrestrict).
+      std::string Display(1, ':');
+      Display += std::to_string(Number);
+      Name = std::move(Display);
       break;
     }
     close(Fd);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "harness/WmProtocol.h"
+
 namespace {
 
 using TEventLoopTest = TX11Test;
@@ -41,14 +43,7 @@ TEST_F(TEventLoopTest, WithoutDeadlineItSleepsUntilAnEventArrives) {
     std::this_thread::sleep_for(200ms);
     ::Display* D = XOpenDisplay(Name.c_str());
     if (!D) _exit(1);
-    XEvent E{};
-    E.xclient.type = ClientMessage;
-    E.xclient.window = Target;
-    E.xclient.message_type = XInternAtom(D, "WM_PROTOCOLS", False);
-    E.xclient.format = 32;
-    E.xclient.data.l[0] = long(XInternAtom(D, "WM_DELETE_WINDOW", False));
-    XSendEvent(D, Target, False, NoEventMask, &E);
-    XSync(D, False);
+    SendWmProtocol(D, Target, "WM_DELETE_WINDOW");
     _exit(0);
   }
   const TMonoTime Start = Set->Now();

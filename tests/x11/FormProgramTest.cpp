@@ -116,7 +116,7 @@ class TFailingFormProgramTest : public TFormProgramTest {
   // The program's viewable top-level windows: the main window and any error box.
   int Windows() { return ViewableClients(DefaultRootWindow(Probe)); }
   int ViewableClients(Window W) {
-    int N = Property32(W, "_NET_WM_PID") == std::vector<long>{long(Program->Id())} && Mapped(W);
+    int N = WindowPid(Probe, W) == long(Program->Id()) && Viewable(Probe, W);
     Window Root = 0, Parent = 0, *Children = nullptr;
     unsigned Count = 0;
     if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return N;

@@ -5,12 +5,12 @@
 // window is back at its size it shows exactly what it showed before.
 #include "X11Fixture.h"  // first: gtest before Xlib
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "harness/ChildProcess.h"
+#include "harness/ProcessWindow.h"
+#include "harness/WaitUntil.h"
 
 namespace {
 
@@ -69,17 +69,13 @@ class THugeSizeTest : public TX11Test, public ::testing::WithParamInterface<THug
     TX11Test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    IgnoreXErrors();
     Probe = XOpenDisplay(Server.Display().c_str());
     ASSERT_NE(Probe, nullptr);
     Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM},
                                               TChildProcess::TEnv{{"DISPLAY", Server.Display()}});
-    ASSERT_TRUE(Wait([&] { return (Client = FindClient(DefaultRootWindow(Probe))) != 0; }, 10000))
-        << Program->Stderr();
-    ASSERT_TRUE(Wait([&] {
-      XWindowAttributes A{};
-      return XGetWindowAttributes(Probe, Client, &A) && A.map_state == IsViewable;
-    }));
+    Client = WaitViewableWindowOfProcess(Probe, Program->Id(), 15000);
+    ASSERT_NE(Client, 0u) << Program->Stderr();
   }
 
   void TearDown() override {
@@ -87,31 +83,11 @@ class THugeSizeTest : public TX11Test, public ::testing::WithParamInterface<THug
     TX11Test::TearDown();
   }
 
-  static bool Wait(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() >= End) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
-  Window FindClient(Window W) {
-    if (Property32(W, "_NET_WM_PID") == std::vector<long>{long(Program->Id())}) return W;
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned Count = 0;
-    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-    Window Found = 0;
-    for (unsigned I = 0; I < Count && !Found; ++I) Found = FindClient(Children[I]);
-    if (Children) XFree(Children);
-    return Found;
-  }
-
   // Sends _NET_WM_PING and waits up to TimeoutMs for the answer on the root window.
   bool AnswersPing(long Stamp, int TimeoutMs) {
     const Window Root = DefaultRootWindow(Probe);
     SendProtocolMessage(Client, "_NET_WM_PING", Stamp);
-    return Wait(
+    return WaitUntil(
         [&] {
           XEvent E;
           while (XCheckTypedEvent(Probe, ClientMessage, &E))
@@ -127,7 +103,7 @@ class THugeSizeTest : public TX11Test, public ::testing::WithParamInterface<THug
 
 TEST_P(THugeSizeTest, MemoryStaysBoundedPingsAreAnsweredAndThePixelsStayExact) {
   ASSERT_TRUE(RunXdotool({"mousemove", "--window", std::to_string(Client), "52", "436", "click", "1"}));
-  ASSERT_TRUE(Wait([&] { return ReadPixels(Client, {300, 200, 301, 201}) == std::vector<TPixel>{0x0000FF}; }))
+  ASSERT_TRUE(WaitUntil([&] { return ReadPixels(Client, {300, 200, 301, 201}) == std::vector<TPixel>{0x0000FF}; }))
       << "the scene never showed";
   const std::vector<TPixel> Before = ReadPixels(Client, ClientArea);
   XSelectInput(Probe, DefaultRootWindow(Probe), SubstructureNotifyMask);
@@ -149,7 +125,7 @@ TEST_P(THugeSizeTest, MemoryStaysBoundedPingsAreAnsweredAndThePixelsStayExact) {
   if (GetParam().Real) XResizeWindow(Probe, Client, 625, 458);
   EXPECT_TRUE(AnswersPing(1002, 2000));
   // Outside the cloud's rows, which go on changing.
-  EXPECT_TRUE(Wait([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     const std::vector<TPixel> Now = ReadPixels(Client, ClientArea);
     if (Now.size() != Before.size()) return false;
     for (std::int32_t Y = 0; Y < ClientArea.Bottom; ++Y)

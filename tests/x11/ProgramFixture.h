@@ -4,12 +4,13 @@
 
 #include "X11Fixture.h"  // first: gtest before Xlib
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "harness/ChildProcess.h"
+#include "harness/ProcessWindow.h"
+#include "harness/WaitUntil.h"
 
 class TProgramTest : public TX11Test {
  protected:
@@ -23,10 +24,6 @@ class TProgramTest : public TX11Test {
   void SetUp() override;
   void TearDown() override;
 
-  static bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
-  // The program's client window: the one whose _NET_WM_PID is the program's.
-  Window FindClient(Window W);
-  bool Mapped(Window W);
   TPoint RootPosition(Window W);
   // Waits up to TimeoutMs for the program to exit with code 0.
   bool EndsWithExitCode0(int TimeoutMs = 5000);

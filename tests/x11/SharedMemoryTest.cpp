@@ -7,14 +7,12 @@
 // framebuffer is a System V segment and goes with its last attachment.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -23,6 +21,8 @@
 #include <vector>
 
 #include "harness/ChildProcess.h"
+#include "harness/ProcessWindow.h"
+#include "harness/WaitUntil.h"
 #include "harness/XvfbServer.h"
 
 namespace {
@@ -30,15 +30,6 @@ namespace {
 constexpr int LinkDelayMs = 100;
 
 void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
-
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() >= End) return false;
-    Sleep(5);
-  }
-  return true;
-}
 
 // The System V segments process Pid made that still exist, from /proc/sysvipc/shm.
 int SegmentsOf(pid_t Pid) {
@@ -85,14 +76,11 @@ const TKillCase KillCases[] = {
 
 void PrintTo(const TKillCase& C, std::ostream* Out) { *Out << C.Name; }
 
-// Windows come and go while the tree is searched; their errors mean nothing here.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 class TSharedMemoryKillTest : public ::testing::TestWithParam<TKillCase> {
  protected:
   void SetUp() override {
     if (!TXvfbServer::Installed() || !ProgramInstalled("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    XSetErrorHandler(IgnoreErrors);
+    IgnoreXErrors();
   }
 
   // A server (a new one unless it is running) and a slow link to it.
@@ -114,38 +102,11 @@ class TSharedMemoryKillTest : public ::testing::TestWithParam<TKillCase> {
     Program = std::make_unique<TChildProcess>(Argv, TChildProcess::TEnv{{"DISPLAY", LinkDisplay}});
   }
 
-  Window FindClient(Window W) {
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long Count = 0, After = 0;
-    unsigned char* Data = nullptr;
-    bool Ours = false;
-    if (XGetWindowProperty(Probe, W, XInternAtom(Probe, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &Type, &Format, &Count, &After, &Data) == Success &&
-        Data && Format == 32 && Count == 1)
-      Ours = *reinterpret_cast<long*>(Data) == long(Program->Id());
-    if (Data) XFree(Data);
-    if (Ours) return W;
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned N = 0;
-    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &N)) return 0;
-    Window Found = 0;
-    for (unsigned I = 0; I < N && !Found; ++I) Found = FindClient(Children[I]);
-    if (Children) XFree(Children);
-    return Found;
-  }
-
   // The program's window is viewable and its framebuffer is in shared memory
   // of the kind the link allows.
   ::testing::AssertionResult WindowShownWithSharedMemory() {
-    bool Viewable = WaitUntil(
-        [&] {
-          if (!Client) Client = FindClient(DefaultRootWindow(Probe));
-          XWindowAttributes A{};
-          return Client && XGetWindowAttributes(Probe, Client, &A) && A.map_state == IsViewable;
-        },
-        15000);
-    if (!Viewable) return ::testing::AssertionFailure() << "no window; stderr: " << Program->Stderr();
+    Client = WaitViewableWindowOfProcess(Probe, Program->Id(), 15000);
+    if (!Client) return ::testing::AssertionFailure() << "no window; stderr: " << Program->Stderr();
     const pid_t Pid = Program->Id();
     const bool Expected = GetParam().PassFds ? MapsMemoryFile(Pid) && SegmentsOf(Pid) == 0 : SegmentsOf(Pid) == 1;
     if (!Expected)

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <bit>
 #include <chrono>
-#include <thread>
+
+#include "harness/WaitUntil.h"
 
 int TRecordingSink::Count(TWindowEvent::TKind K) const {
   return int(std::count_if(Events.begin(), Events.end(), [K](const TWindowEvent& E) { return E.Kind == K; }));
@@ -118,39 +119,30 @@ std::vector<TPixel> TX11Test::ReadPixels(Window W, const TRect& R) {
       if (std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)) > Tolerance) return false;
     return true;
   };
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  for (;;) {
-    if (Set) Set->WaitEvents(Set->Now());  // a widget set of the test's own, if any
-    std::vector<TPixel> Got = ReadPixels(W, R);
-    std::int64_t Bad = 0;
-    std::string First;
-    for (std::int32_t Y = R.Top; Y < R.Bottom && !Got.empty(); ++Y)
-      for (std::int32_t X = R.Left; X < R.Right; ++X) {
-        const TPixel G = Got[std::size_t((Y - R.Top) * R.Width() + (X - R.Left))];
-        if (Near(G, Expected(X, Y))) continue;
-        if (Bad++ == 0) {
-          char Text[96];
-          std::snprintf(Text, sizeof Text, "at (%d, %d) 0x%06X, expected 0x%06X", X, Y, G, Expected(X, Y));
-          First = Text;
-        }
-      }
-    if (!Got.empty() && Bad == 0) return ::testing::AssertionSuccess();
-    if (std::chrono::steady_clock::now() >= End)
-      return ::testing::AssertionFailure()
-             << (Got.empty() ? std::string("no image") : std::to_string(Bad) + " pixels differ, first " + First);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-Window TX11Test::FrameOf(Window W) {
-  for (;;) {
-    Window Root = 0, Parent = 0, *Children = nullptr;
-    unsigned Count = 0;
-    if (!XQueryTree(Probe, W, &Root, &Parent, &Children, &Count)) return 0;
-    if (Children) XFree(Children);
-    if (Parent == Root) return W;
-    W = Parent;
-  }
+  std::vector<TPixel> Got;
+  std::int64_t Bad = 0;
+  std::string First;
+  const bool Shown = WaitUntil(
+      [&] {
+        if (Set) Set->WaitEvents(Set->Now());  // a widget set of the test's own, if any
+        Got = ReadPixels(W, R);
+        Bad = 0;
+        for (std::int32_t Y = R.Top; Y < R.Bottom && !Got.empty(); ++Y)
+          for (std::int32_t X = R.Left; X < R.Right; ++X) {
+            const TPixel G = Got[std::size_t((Y - R.Top) * R.Width() + (X - R.Left))];
+            if (Near(G, Expected(X, Y))) continue;
+            if (Bad++ == 0) {
+              char Text[96];
+              std::snprintf(Text, sizeof Text, "at (%d, %d) 0x%06X, expected 0x%06X", X, Y, G, Expected(X, Y));
+              First = Text;
+            }
+          }
+        return !Got.empty() && Bad == 0;
+      },
+      TimeoutMs);
+  if (Shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << (Got.empty() ? std::string("no image") : std::to_string(Bad) + " pixels differ, first " + First);
 }
 
 std::vector<unsigned char> TX11Test::Property(Window W, const char* Name, Atom* TypeOut,
@@ -184,19 +176,6 @@ std::vector<long> TX11Test::Property32(Window W, const char* Name) {
 std::string TX11Test::PropertyText(Window W, const char* Name) {
   std::vector<unsigned char> Raw = Property(W, Name);
   return std::string(Raw.begin(), Raw.end());
-}
-
-void TX11Test::SendProtocolMessage(Window W, const char* Protocol, long Time) {
-  XEvent E{};
-  E.xclient.type = ClientMessage;
-  E.xclient.window = W;
-  E.xclient.message_type = AtomNamed("WM_PROTOCOLS");
-  E.xclient.format = 32;
-  E.xclient.data.l[0] = long(AtomNamed(Protocol));
-  E.xclient.data.l[1] = Time;
-  E.xclient.data.l[2] = long(W);
-  XSendEvent(Probe, W, False, NoEventMask, &E);
-  XSync(Probe, False);
 }
 
 bool TX11Test::RunXdotool(const std::vector<std::string>& Args) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/ProcessWindow.h"
+#include "harness/WmProtocol.h"
 #include "harness/XvfbServer.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
@@ -63,14 +65,15 @@ class TX11Test : public ::testing::Test {
                                          const std::function<TPixel(std::int32_t, std::int32_t)>& Expected,
                                          int Tolerance = 0, int TimeoutMs = 3000);
 
-  // The window manager's frame around W: its ancestor that is a child of the root (0 if W is gone).
-  Window FrameOf(Window W);
+  Window FrameOf(Window W) { return ::FrameOf(Probe, W); }
   std::vector<unsigned char> Property(Window W, const char* Name, Atom* Type = nullptr,
                                       int* Format = nullptr);
   std::vector<long> Property32(Window W, const char* Name);
   std::string PropertyText(Window W, const char* Name);
   Atom AtomNamed(const char* Name) { return XInternAtom(Probe, Name, False); }
-  void SendProtocolMessage(Window W, const char* Protocol, long Time = CurrentTime);
+  void SendProtocolMessage(Window W, const char* Protocol, long Time = CurrentTime) {
+    SendWmProtocol(Probe, W, Protocol, Time);
+  }
   bool RunXdotool(const std::vector<std::string>& Args);
 
   TXvfbServer Server;

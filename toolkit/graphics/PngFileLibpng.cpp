@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "PngRow.h"
 #include "toolkit/base/Exceptions.h"
 
 namespace {
@@ -18,10 +19,10 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
   throw Exception("cannot " + std::string(What) + " PNG file " + Path);
 }
 
-// Rows of 8-bit RGBA, or RGB when Alpha is false, produced by Pixel(x, y) as 0xAARRGGBB.
-template <class TPixelAt>
+// Rows of 8-bit RGBA, or RGB when Alpha is false, of pixels 0xAARRGGBB at RowAt(y).
+template <class TRowAt>
 void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
-              TPixelAt PixelAt) {
+              TRowAt RowAt) {
   TFilePtr File(std::fopen(Path.c_str(), "wb"));
   if (!File) Fail(Path, "create");
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -42,14 +43,7 @@ void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, 
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(Png, Info);
   for (std::int32_t Y = 0; Y < Height; ++Y) {
-    png_byte* Out = Row.data();
-    for (std::int32_t X = 0; X < Width; ++X) {
-      const std::uint32_t P = PixelAt(X, Y);
-      *Out++ = png_byte(P >> 16);
-      *Out++ = png_byte(P >> 8);
-      *Out++ = png_byte(P);
-      if (Alpha) *Out++ = png_byte(P >> 24);
-    }
+    PackPngRow(RowAt(Y), Width, Alpha, Row.data());
     png_write_row(Png, Row.data());
   }
   png_write_end(Png, nullptr);
@@ -60,13 +54,12 @@ void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, 
 }  // namespace
 
 void SavePng(const std::string& Path, const TPixelSurface& Surface) {
-  WritePng(Path, Surface.Width, Surface.Height, false,
-           [&](std::int32_t X, std::int32_t Y) { return Surface.Row(Y)[X]; });
+  WritePng(Path, Surface.Width, Surface.Height, false, [&](std::int32_t Y) { return Surface.Row(Y); });
 }
 
 void SavePngWithAlpha(const std::string& Path, const TPngImage& Image) {
-  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t X, std::int32_t Y) {
-    return Image.Pixels[std::size_t(Y) * std::size_t(Image.Width) + std::size_t(X)];
+  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t Y) {
+    return Image.Pixels.data() + std::size_t(Y) * std::size_t(Image.Width);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "PngRow.h"
 #include "toolkit/base/Exceptions.h"
 
 // stb's single-header PNG reader and writer (Debian's libstb-dev), compiled
@@ -24,21 +25,13 @@ namespace {
   throw Exception("cannot " + std::string(What) + " PNG file " + Path);
 }
 
-// Rows of 8-bit RGBA, or RGB when Alpha is false, produced by PixelAt(x, y) as 0xAARRGGBB.
-template <class TPixelAt>
-void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
-              TPixelAt PixelAt) {
+// Rows of 8-bit RGBA, or RGB when Alpha is false, of pixels 0xAARRGGBB at RowAt(y).
+template <class TRowAt>
+void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha, TRowAt RowAt) {
   const int Channels = Alpha ? 4 : 3;
   std::vector<unsigned char> Bytes(std::size_t(Width) * std::size_t(Height) * std::size_t(Channels));
   unsigned char* Out = Bytes.data();
-  for (std::int32_t Y = 0; Y < Height; ++Y)
-    for (std::int32_t X = 0; X < Width; ++X) {
-      const std::uint32_t P = PixelAt(X, Y);
-      *Out++ = static_cast<unsigned char>(P >> 16);
-      *Out++ = static_cast<unsigned char>(P >> 8);
-      *Out++ = static_cast<unsigned char>(P);
-      if (Alpha) *Out++ = static_cast<unsigned char>(P >> 24);
-    }
+  for (std::int32_t Y = 0; Y < Height; ++Y) Out = PackPngRow(RowAt(Y), Width, Alpha, Out);
   if (Width <= 0 || Height <= 0 ||
       !stbi_write_png(Path.c_str(), Width, Height, Channels, Bytes.data(), Width * Channels))
     Fail(Path, "write");
@@ -51,13 +44,12 @@ struct TStbFree {
 }  // namespace
 
 void SavePng(const std::string& Path, const TPixelSurface& Surface) {
-  WritePng(Path, Surface.Width, Surface.Height, false,
-           [&](std::int32_t X, std::int32_t Y) { return Surface.Row(Y)[X]; });
+  WritePng(Path, Surface.Width, Surface.Height, false, [&](std::int32_t Y) { return Surface.Row(Y); });
 }
 
 void SavePngWithAlpha(const std::string& Path, const TPngImage& Image) {
-  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t X, std::int32_t Y) {
-    return Image.Pixels[std::size_t(Y) * std::size_t(Image.Width) + std::size_t(X)];
+  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t Y) {
+    return Image.Pixels.data() + std::size_t(Y) * std::size_t(Image.Width);
   });
 }
 
