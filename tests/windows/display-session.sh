@@ -1,5 +1,5 @@
 # Sourced by the tests that run Windows programs on a display: starts a private
-# Xvfb (1280x1024x24) with openbox and exports DISPLAY, in the prefix
+# Xvfb (1280x1024x24) with openbox (none if window_manager=none) and exports DISPLAY, in the prefix
 # SKY_WINEPREFIX of the runner $runner, made without a display so that making
 # it opens no window. Sets $work (a temporary folder) and the EXIT trap that
 # ends the prefix's server, openbox and Xvfb and removes $work.
@@ -21,6 +21,8 @@ exec 3>&-
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+if [ "${window_manager:-}" != none ]; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+fi
