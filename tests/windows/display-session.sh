@@ -6,7 +6,7 @@
 work=$(mktemp -d)
 session_cleanup() {
   "$runner" wineserver -k 2>/dev/null
-  kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null
+  for pid in ${wm_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap session_cleanup EXIT
