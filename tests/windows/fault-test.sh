@@ -49,10 +49,10 @@ start_form() {
   form_pid=$!
   win=$(xdotool search --sync --onlyvisible --name '^Click Test$' | head -n 1)
 }
-# click: a click on Button1, then the error box it opens (for up to 10 s).
+# click N: a click on Button1, then the Nth error box it opens (for up to 10 s).
 click() {
   n=$1
-  xdotool mousemove --window "$win" 150 50 mousemove --window "$win" 57 162 click 1
+  xdotool mousemove --window "$win" 57 162 click 1
   for _ in $(seq 100); do
     box=$(xdotool search --onlyvisible --name '^form-program$' 2>/dev/null | head -n 1)
     [ -n "$box" ] && [ "$(crlf "$work/form.out" | grep -c '^box$')" = "$n" ] && return 0
