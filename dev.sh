@@ -7,7 +7,8 @@
 #   ./dev.sh windows  install what is missing and cross-build for 64-bit Windows:
 #                   build-windows/shell/sky.exe, which needs no other file
 #   ./dev.sh bench  install what is missing, build for speed, and print every figure: the
-#                   raster benchmarks, the real program measured on Xvfb, the full soak runs
+#                   raster benchmarks, the real program measured on Xvfb, the full soak runs,
+#                   and the Windows build measured under wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -124,6 +125,10 @@ case "${1:-}" in
     echo
     echo "== X11 soak: 60 s under clicks, Space, covering, resizing and minimising"
     SKY_SOAK_SECONDS=60 build-bench/tests/soak/test_soak_x11
+    echo
+    echo "== the Windows build under wine on Xvfb (figures of wine on this machine, not of Windows)"
+    build_windows >/dev/null
+    bench/windows/wine-bench.sh build-windows
     ;;
   *)
     echo "usage: $0 run|test|bench|windows" >&2

@@ -4,6 +4,7 @@
 
 #include "shell/AppIcon.h"
 #include "shell/Form1.h"
+#include "toolkit/base/ProgramName.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/widgetset/NativeWidgetSet.h"
 
@@ -16,8 +17,8 @@ int main() {
     Application->SetIcon(AppIconImages());
     Application->CreateForm(Form1);
     Application->Run();
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "%s\n", E.Message().c_str());
+  } catch (const Exception& E) {  // at start-up: the window could not be made
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), E.Message().c_str());
     return 1;
   } catch (const std::bad_alloc&) {  // at start-up, or in the loop outside a handler
     ExitOutOfMemory();

@@ -143,7 +143,8 @@ TWin32WidgetSet::TWin32WidgetSet(const std::string& ApplicationClass)
   QueryPerformanceFrequency(&Frequency);
   WNDCLASSEXW C{};
   C.cbSize = sizeof C;
-  C.style = CS_DBLCLKS;
+  // No CS_DBLCLKS: a second press soon after the first is a press like any
+  // other, not a double click the controls would never see.
   C.lpfnWndProc = WindowProc;
   C.hInstance = Module;
   C.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));

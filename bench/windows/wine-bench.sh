@@ -1,0 +1,104 @@
+#!/bin/sh
+# What the Windows build costs under the compatibility layer on this machine:
+# figures of wine 8 on Xvfb, not of Windows. On a private Xvfb (1280x1024x24,
+# no window manager, as the Linux benchmark) in the build's display prefix,
+# whose server is started first and kept through the runs:
+# - start-up: from starting "wine-run sky.exe" to the MapNotify of its
+#   window Form1 (xev on the root window, stamped on arrival), median of RUNS;
+# - CPU per 1,000 ticks, from /proc/PID/task/*/schedstat (nanoseconds), of the
+#   process that runs sky.exe, of the prefix's wineserver and of Xvfb, over
+#   ROUNDS rounds of SECONDS after a press, the median round; and the same for
+#   10 s idle before the press;
+# - the tick period of the toolkit's loop and timer on the Win32 widget set
+#   (tick-program.exe: the clock read at each tick) over 1,000 ticks, mean and
+#   99th percentile of the deviation from 30 ms, plainly and inside the
+#   platform's move loop.
+#   wine-bench.sh BUILD-WINDOWS [--runs=10] [--rounds=3] [--seconds=10]
+build=$(cd "${1:?usage: wine-bench.sh BUILD-WINDOWS [--runs=N] [--rounds=N] [--seconds=S]}" && pwd)
+shift
+runs=10 rounds=3 seconds=10
+for a in "$@"; do
+  case $a in
+    --runs=*) runs=${a#*=} ;;
+    --rounds=*) rounds=${a#*=} ;;
+    --seconds=*) seconds=${a#*=} ;;
+    *) echo "unknown option $a" >&2; exit 2 ;;
+  esac
+done
+runner=$build/wine-run
+sky=$build/shell/sky.exe
+probe=$build/tests/windows/window-probe.exe
+ticks=$build/tests/windows/tick-program.exe
+export SKY_WINEPREFIX="$build/wineprefix-display"
+window_manager=none
+. "$(dirname "$0")/../../tests/windows/display-session.sh"
+"$runner" wineserver -p </dev/null >/dev/null 2>&1
+"$runner" cmd /c exit </dev/null >/dev/null 2>&1
+
+now() { perl -MTime::HiRes=time -e 'printf "%.6f\n", time'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+# CPU nanoseconds of every thread of PID so far.
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+server_pid() {
+  for p in /proc/[0-9]*; do
+    { case $(cat "$p/comm") in wineserver*) true ;; *) false ;; esac &&
+        tr '\0' '\n' <"$p/environ" | grep -qx "WINEPREFIX=$SKY_WINEPREFIX" && echo "${p#/proc/}"; } 2>/dev/null
+  done | head -n 1
+}
+close_sky() {
+  "$runner" "$probe" Form1 close >/dev/null 2>&1
+  wait "$sky_pid"
+}
+
+echo "== start-up to the mapped window ($runs runs, the prefix's server running)"
+: >"$work/startup"
+for _ in $(seq "$runs"); do
+  xev -root -event substructure | perl -MTime::HiRes=time -ne '$| = 1;
+    if (/^MapNotify/) { $at = time } elsif (defined $at && /window (0x[0-9a-f]+)/) { print "$at $1\n"; undef $at }' >"$work/maps" &
+  xev_pid=$!
+  sleep 0.3
+  start=$(now)
+  "$runner" "$sky" >/dev/null 2>&1 &
+  sky_pid=$!
+  win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+  mapped=
+  while read -r at id; do
+    xprop -id "$id" WM_NAME 2>/dev/null | grep -q '"Form1"' && { mapped=$at; break; }
+  done <"$work/maps"
+  [ -n "$mapped" ] && echo "$mapped $start" | awk '{ printf "%.1f\n", ($1 - $2) * 1000 }' >>"$work/startup"
+  close_sky
+  kill "$xev_pid" 2>/dev/null
+done
+echo "start-up: median $(median <"$work/startup") ms (all: $(tr '\n' ' ' <"$work/startup"))"
+
+echo "== CPU per 1,000 ticks ($rounds rounds of $seconds s after a press)"
+server=$(server_pid)
+xvfb=$xvfb_pid
+"$runner" "$sky" >/dev/null 2>&1 &
+sky_pid=$!
+win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+sleep 2
+a1=$(cpu "$sky_pid") b1=$(cpu "$server") c1=$(cpu "$xvfb")
+sleep 10
+a2=$(cpu "$sky_pid") b2=$(cpu "$server") c2=$(cpu "$xvfb")
+echo "idle 10 s before the press: sky.exe $(((a2 - a1) / 1000000)) ms, wineserver $(((b2 - b1) / 1000000)) ms, Xvfb $(((c2 - c1) / 1000000)) ms"
+xdotool mousemove --window "$win" 52 436 click 1
+sleep 1
+: >"$work/cpu"
+for _ in $(seq "$rounds"); do
+  a1=$(cpu "$sky_pid") b1=$(cpu "$server") c1=$(cpu "$xvfb") t1=$(now)
+  sleep "$seconds"
+  a2=$(cpu "$sky_pid") b2=$(cpu "$server") c2=$(cpu "$xvfb") t2=$(now)
+  echo "$a1 $a2 $b1 $b2 $c1 $c2 $t1 $t2" | awk '{ n = ($8 - $7) / 0.030 / 1000
+    printf "%.4f %.4f %.4f\n", ($2 - $1) / 1e9 / n, ($4 - $3) / 1e9 / n, ($6 - $5) / 1e9 / n }' >>"$work/cpu"
+done
+close_sky
+for i in 1 2 3; do
+  case $i in 1) name="sky.exe" ;; 2) name="wineserver" ;; 3) name="Xvfb" ;; esac
+  echo "$name: $(cut -d' ' -f$i "$work/cpu" | median) s per 1,000 ticks (rounds: $(cut -d' ' -f$i "$work/cpu" | tr '\n' ' '))"
+done
+
+echo "== tick period over 1,000 ticks (tick-program.exe: the toolkit's 30 ms timer on the Win32 loop)"
+for how in plain move; do
+  echo "$how: $("$runner" "$ticks" 30 $([ $how = move ] && echo move) 2>&1 | tr -d '\r')"
+done

@@ -1,0 +1,79 @@
+// Acts on a program's top-level window from inside the platform, for the
+// tests: waits (up to 30 s) for a visible window of the given caption, then
+//   terminate  ends its process with TerminateProcess (exit code 9)
+//   move       posts SC_MOVE (the platform's keyboard move loop) and waits
+//              until the window's thread is in that loop
+//   end-move   posts Escape, which ends the move loop, and waits until it has
+//   in-move    exits 0 if the window's thread is in the move loop, else 1
+// Exits 1, saying why on stderr, when the window or the wait fails.
+//   window-driver CAPTION ACTION
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool InMoveLoop(HWND Window) {
+  GUITHREADINFO Info{};
+  Info.cbSize = sizeof Info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Info) && (Info.flags & GUI_INMOVESIZE);
+}
+
+// Waits up to 10 s for the thread of Window to be in the move loop (or out of it).
+bool WaitMoveLoop(HWND Window, bool In) {
+  for (int Try = 0; Try < 200; ++Try) {
+    if (InMoveLoop(Window) == In) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  if (Argc != 3) {
+    std::fprintf(stderr, "usage: window-driver CAPTION terminate|move|end-move|in-move\n");
+    return 2;
+  }
+  const std::string Caption = Argv[1], Action = Argv[2];
+  const std::wstring WideCaption(Caption.begin(), Caption.end());
+  HWND Window = nullptr;
+  for (int Try = 0; Try < 600 && !(Window && IsWindowVisible(Window)); ++Try) {
+    Window = FindWindowW(nullptr, WideCaption.c_str());
+    if (!(Window && IsWindowVisible(Window))) Sleep(50);
+  }
+  if (!Window) {
+    std::fprintf(stderr, "no window \"%s\" appeared\n", Caption.c_str());
+    return 1;
+  }
+  if (Action == "terminate") {
+    DWORD Id = 0;
+    GetWindowThreadProcessId(Window, &Id);
+    const HANDLE Process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Id);
+    if (!Process || !TerminateProcess(Process, 9) || WaitForSingleObject(Process, 10000) != WAIT_OBJECT_0) {
+      std::fprintf(stderr, "cannot terminate the process of \"%s\" (error %lu)\n", Caption.c_str(), GetLastError());
+      return 1;
+    }
+    CloseHandle(Process);
+  } else if (Action == "move") {
+    PostMessageW(Window, WM_SYSCOMMAND, SC_MOVE, 0);
+    if (!WaitMoveLoop(Window, true)) {
+      std::fprintf(stderr, "\"%s\" did not enter the move loop\n", Caption.c_str());
+      return 1;
+    }
+  } else if (Action == "end-move") {
+    PostMessageW(Window, WM_KEYDOWN, VK_ESCAPE, 0);
+    if (!WaitMoveLoop(Window, false)) {
+      std::fprintf(stderr, "\"%s\" did not leave the move loop\n", Caption.c_str());
+      return 1;
+    }
+  } else if (Action == "in-move") {
+    return InMoveLoop(Window) ? 0 : 1;
+  } else {
+    std::fprintf(stderr, "window-driver: unknown action \"%s\"\n", Action.c_str());
+    return 2;
+  }
+  return 0;
+}
