@@ -417,3 +417,5 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
 std::unique_ptr<TWidgetSet> CreateWin32WidgetSet(const std::string& ApplicationClass) {
   return std::make_unique<TWin32WidgetSet>(ApplicationClass);
 }
+
+HWND Win32WindowHandle(TNativeWindow& Window) { return static_cast<TWin32Window&>(Window).Hwnd(); }
