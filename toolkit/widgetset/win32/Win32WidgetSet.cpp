@@ -91,6 +91,12 @@ class TWin32WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
   TFontSource* Fonts() override { return &SystemFontSource(); }
+  TColor SystemColor(TSystemColor Role) override {
+    switch (Role) {
+      case TSystemColor::ButtonFace: return GetSysColor(COLOR_BTNFACE);  // a COLORREF is 0x00BBGGRR
+    }
+    return DefaultSystemColor(Role);
+  }
   // The platform's own refusals: a window whose device context it will not
   // give, and no memory device context left for an image.
   bool GrantWindowContext(TNativeWindow& Window) override {
@@ -330,6 +336,9 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
       }
       return 0;
     }
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(Handle, nullptr, FALSE);  // repainted in the system's new colours
+      return 0;
     case WM_ENTERSIZEMOVE:
       // The platform's own loop runs while the window is moved or sized: the
       // timers are run from its timer messages meanwhile.
