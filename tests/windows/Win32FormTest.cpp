@@ -60,7 +60,8 @@ class TWin32FormTest : public ::testing::Test {
 TEST_F(TWin32FormTest, TheFormShowsTheSystemsButtonFaceAndFollowsItsChange) {
   const COLORREF Face = GetSysColor(COLOR_BTNFACE);
   EXPECT_TRUE(PumpUntil([&] { return Shows(Face); })) << "not the button face " << std::hex << Face;
-  // The system's colour changed while the program runs (the display settings).
+  // The system's colour changed while the program runs: the platform repaints the
+  // windows, and the lost areas come back in the new colour.
   const INT Element = COLOR_BTNFACE;
   const COLORREF Changed = Face ^ 0x00305070;
   ASSERT_TRUE(SetSysColors(1, &Element, &Changed));

@@ -336,9 +336,6 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
       }
       return 0;
     }
-    case WM_SYSCOLORCHANGE:
-      InvalidateRect(Handle, nullptr, FALSE);  // repainted in the system's new colours
-      return 0;
     case WM_ENTERSIZEMOVE:
       // The platform's own loop runs while the window is moved or sized: the
       // timers are run from its timer messages meanwhile.
