@@ -198,7 +198,7 @@ TEST_F(TButtonTest, NormalHotAndPushedLooksDiffer) {
   EXPECT_NE(Normal, Hot);
   EXPECT_NE(Hot, Pushed);
   EXPECT_NE(Normal, Pushed);
-  EXPECT_NE(Normal, clBtnFace);
+  EXPECT_NE(Normal, ColorToRGB(clBtnFace));
   Set().MouseUp(W(), CentreX(), CentreY());
   Set().MouseLeave(W());
   Driver.ProcessMessages();

@@ -228,7 +228,7 @@ TEST_F(TErrorBoxTest, TheBoxShowsItsIconTextAndButtons) {
     EXPECT_EQ(W.Pixel(12 + 16, 12 + 4), RGBToColor(0xE8, 0x11, 0x23)) << "the red disc";
     EXPECT_EQ(W.Pixel(12 + 10, 12 + 10), clWhite) << "the white cross";
     const TButton& Ok = Box.OkButton();
-    EXPECT_NE(W.Pixel(Ok.Left() + 1, Ok.Top() + 1), clBtnFace);
+    EXPECT_NE(W.Pixel(Ok.Left() + 1, Ok.Top() + 1), ColorToRGB(clBtnFace));
     Driver.PostClick(Box.OkButton());
   });
   Driver.Click(*Form1->Button1);
@@ -248,7 +248,7 @@ struct TBoxPicture {
     TRect R;
     for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y)
       for (std::int32_t X = Area.Left; X < Area.Right; ++X)
-        if (At(X, Y) != clBtnFace) R = UnionRect(R, {X, Y, X + 1, Y + 1});
+        if (At(X, Y) != ColorToRGB(clBtnFace)) R = UnionRect(R, {X, Y, X + 1, Y + 1});
     return R;
   }
 };
@@ -316,7 +316,7 @@ TEST_F(TErrorBoxTest, TheBoxPaintsItsIconEachLineOfTextAndItsButtonsInPlace) {
   for (std::int32_t Y = 0; Y < 32; ++Y) {
     for (std::int32_t X = 0; X < 32; ++X) {
       const TColor C = P.At(Margin + X, Margin + Y);
-      Icon += C == RGBToColor(0xE8, 0x11, 0x23) ? 'R' : C == clWhite ? 'W' : C == clBtnFace ? '.' : '?';
+      Icon += C == RGBToColor(0xE8, 0x11, 0x23) ? 'R' : C == clWhite ? 'W' : C == ColorToRGB(clBtnFace) ? '.' : '?';
     }
     Icon += '\n';
   }
@@ -346,7 +346,7 @@ TEST_F(TErrorBoxTest, TheBoxPaintsItsIconEachLineOfTextAndItsButtonsInPlace) {
   for (const TRect& B : {P.Ok, P.Cancel}) {
     SCOPED_TRACE(B.Left == P.Ok.Left ? "OK" : "Cancel");
     const TColor Border = P.At(B.Left, B.Top), Face = P.At(B.Left + 1, B.Top + 1);
-    EXPECT_NE(Border, clBtnFace);
+    EXPECT_NE(Border, ColorToRGB(clBtnFace));
     EXPECT_NE(Face, Border);
     const std::int32_t MidX = (B.Left + B.Right) / 2, MidY = (B.Top + B.Bottom) / 2;
     for (const auto& [X, Y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
@@ -369,7 +369,7 @@ TEST_F(TErrorBoxTest, TheBoxPaintsItsIconEachLineOfTextAndItsButtonsInPlace) {
   TRect StrayArea;
   for (std::int32_t Y = 0; Y < P.Height; ++Y)
     for (std::int32_t X = 0; X < P.Width; ++X)
-      if (!Claimed[std::size_t(Y) * std::size_t(P.Width) + std::size_t(X)] && P.At(X, Y) != clBtnFace) {
+      if (!Claimed[std::size_t(Y) * std::size_t(P.Width) + std::size_t(X)] && P.At(X, Y) != ColorToRGB(clBtnFace)) {
         ++Stray;
         StrayArea = UnionRect(StrayArea, {X, Y, X + 1, Y + 1});
       }

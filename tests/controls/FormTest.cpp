@@ -34,10 +34,10 @@ TEST_F(TFormTest, TheWindowGetsTheLayoutsPlaceSizeAndCaption) {
 }
 
 TEST_F(TFormTest, ANewWindowShowsOnlyTheFormColourAndTheButton) {
-  EXPECT_EQ(PaintBoxPixel(0, 0), clBtnFace);
-  EXPECT_EQ(PaintBoxPixel(596, 399), clBtnFace);
-  EXPECT_EQ(MainWindow().Pixel(624, 457), clBtnFace);
-  EXPECT_NE(ButtonFace(), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(0, 0), RGBToColor(0xF0, 0xF0, 0xF0)) << "the headless platform's button face";
+  EXPECT_EQ(PaintBoxPixel(596, 399), ColorToRGB(clBtnFace));
+  EXPECT_EQ(MainWindow().Pixel(624, 457), ColorToRGB(clBtnFace));
+  EXPECT_NE(ButtonFace(), ColorToRGB(clBtnFace));
 }
 
 TEST_F(TFormTest, APaintBoxDrawsInItsAreaOnlyAndIsReadBackAsTheWindowShowsIt) {
@@ -53,9 +53,9 @@ TEST_F(TFormTest, APaintBoxDrawsInItsAreaOnlyAndIsReadBackAsTheWindowShowsIt) {
   Driver.Click(*Form1->Button1);
   EXPECT_EQ(PaintBoxPixel(0, 0), clBlue);
   EXPECT_EQ(PaintBoxPixel(596, 399), clBlue);
-  EXPECT_EQ(PaintBoxPixel(-1, 0), clBtnFace);
-  EXPECT_EQ(PaintBoxPixel(597, 0), clBtnFace);
-  EXPECT_EQ(PaintBoxPixel(0, 400), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(-1, 0), ColorToRGB(clBtnFace));
+  EXPECT_EQ(PaintBoxPixel(597, 0), ColorToRGB(clBtnFace));
+  EXPECT_EQ(PaintBoxPixel(0, 400), ColorToRGB(clBtnFace));
 }
 
 TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPixels) {
@@ -63,11 +63,11 @@ TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPi
   const TColor Face = ButtonFace();
   Driver.WidgetSet().Exposed(*Form1->Window(), {0, 300, 300, 458});
   Driver.ProcessMessages();
-  EXPECT_EQ(PaintBoxPixel(10, 300), clBtnFace) << "paint box pixels in the area are gone";
+  EXPECT_EQ(PaintBoxPixel(10, 300), ColorToRGB(clBtnFace)) << "paint box pixels in the area are gone";
   EXPECT_EQ(PaintBoxPixel(10, 290), clBlue) << "outside the area they stay";
   EXPECT_EQ(PaintBoxPixel(300, 300), clBlue);
   EXPECT_EQ(ButtonFace(), Face) << "the button is painted again";
-  EXPECT_EQ(MainWindow().FramebufferPixel(20, 330), clBtnFace);
+  EXPECT_EQ(MainWindow().FramebufferPixel(20, 330), ColorToRGB(clBtnFace));
 }
 
 TEST_F(TFormTest, ResizingMovesNoControlAndFillsTheGainedArea) {
@@ -78,8 +78,8 @@ TEST_F(TFormTest, ResizingMovesNoControlAndFillsTheGainedArea) {
   EXPECT_EQ(Form1->PaintBox1->BoundsRect(), Rect(15, 9, 15 + 597, 9 + 400));
   EXPECT_EQ(Form1->Button1->BoundsRect(), Rect(15, 424, 15 + 75, 424 + 25));
   EXPECT_EQ(PaintBoxPixel(0, 0), clBlue);
-  EXPECT_EQ(MainWindow().Pixel(899, 699), clBtnFace);
-  EXPECT_EQ(MainWindow().Pixel(10, 699), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(899, 699), ColorToRGB(clBtnFace));
+  EXPECT_EQ(MainWindow().Pixel(10, 699), ColorToRGB(clBtnFace));
 }
 
 // A window smaller than the layout cuts the controls off; what the paint box
@@ -93,9 +93,9 @@ TEST_F(TFormTest, ASmallerWindowCutsThePaintBoxOff) {
   Driver.WidgetSet().Resize(*Form1->Window(), 625, 458);
   Driver.ProcessMessages();
   EXPECT_EQ(MainWindow().Pixel(299, 199), clBlue);
-  EXPECT_EQ(MainWindow().Pixel(300, 100), clBtnFace);
-  EXPECT_EQ(MainWindow().Pixel(100, 200), clBtnFace);
-  EXPECT_NE(ButtonFace(), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(300, 100), ColorToRGB(clBtnFace));
+  EXPECT_EQ(MainWindow().Pixel(100, 200), ColorToRGB(clBtnFace));
+  EXPECT_NE(ButtonFace(), ColorToRGB(clBtnFace));
 }
 
 TEST_F(TFormTest, ATicksDrawingIsPresentedOnceAsOneArea) {
@@ -144,7 +144,7 @@ TEST_F(TFormTest, MovingAControlRepaintsWhereItWasAndWhereItGoes) {
   const TColor Face = ButtonFace();
   Form1->Button1->SetLeft(200);
   Driver.ProcessMessages();
-  EXPECT_EQ(MainWindow().Pixel(16, 425), clBtnFace);
+  EXPECT_EQ(MainWindow().Pixel(16, 425), ColorToRGB(clBtnFace));
   EXPECT_EQ(MainWindow().Pixel(201, 425), Face);
 }
 
@@ -187,7 +187,7 @@ TEST_F(TFormTest, ControlsAtExtremeBoundsDrawOnlyWhatLiesInTheWindow) {
     C.FillRect({Min, Min, Max, Max});
     Driver.ProcessMessages();
     if (B.Left < 0) {
-      EXPECT_EQ(MainWindow().Pixel(0, 10), clBtnFace) << "no pixels left of the client area";
+      EXPECT_EQ(MainWindow().Pixel(0, 10), ColorToRGB(clBtnFace)) << "no pixels left of the client area";
     }
     if (B.Left == 600) {
       EXPECT_EQ(MainWindow().Pixel(610, 450), clBlue) << "what fits in the window is drawn";

@@ -4,6 +4,7 @@
 
 #include "TestSurface.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
 
@@ -34,6 +35,29 @@ TEST(CanvasState, DefaultToolsDrawBlackOutlineWhiteFill) {
                  "KWWK"
                  "KKKK",
                  4));
+}
+
+// A system colour is the platform's at the time it is drawn, and the default
+// platform's button face is 0x00F0F0F0.
+TEST(CanvasState, ASystemColourIsDrawnAsThePlatformGivesIt) {
+  struct TPlatform final : TGraphicsPlatform {
+    TColor Face = RGBToColor(1, 2, 3);
+    TColor SystemColor(TSystemColor) override { return Face; }
+  } Platform;
+  TTestSurface T(3, 1);
+  T.Canvas.Brush.Color = clBtnFace;
+  T.Canvas.FillRect({0, 0, 1, 1});
+  TGraphicsPlatform* Previous = SetGraphicsPlatform(&Platform);
+  T.Canvas.FillRect({1, 0, 2, 1});
+  Platform.Face = RGBToColor(4, 5, 6);
+  T.Canvas.Pen.Color = clBtnFace;
+  T.Canvas.MoveTo(2, 0);
+  T.Canvas.LineTo(3, 0);
+  SetGraphicsPlatform(Previous);
+  EXPECT_EQ(T.At(0, 0), 0x00F0F0F0u);
+  EXPECT_EQ(T.At(1, 0), ColorToPixel(RGBToColor(1, 2, 3)));
+  EXPECT_EQ(T.At(2, 0), ColorToPixel(RGBToColor(4, 5, 6)));
+  EXPECT_EQ(ColorToRGB(SystemColorBit | 0x7F123456), 0x00123456u) << "a system colour of no known role";
 }
 
 TEST(CanvasState, ToolsKeepTheirValuesAcrossOperations) {

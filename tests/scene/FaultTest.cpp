@@ -44,7 +44,7 @@ TEST_F(TFaultTest, NoWindowContextAtThePressStopsBeforeTheSky) {
   EXPECT_EQ(Form1->Timer1->Interval(), TickInterval);
   EXPECT_EQ(Form1->BackgroundStore, nullptr);
   EXPECT_FALSE(Form1->Timer1->Enabled());
-  EXPECT_EQ(PaintBoxPixel(300, 200), clBtnFace);
+  EXPECT_EQ(PaintBoxPixel(300, 200), ColorToRGB(clBtnFace));
 
   Press();  // OK went back to the loop: the next press paints the whole scene
   EXPECT_TRUE(MatchesGolden(PaintBoxScreen(), std::string(SKY_GOLDEN_DIR) + "/first-press.png"));

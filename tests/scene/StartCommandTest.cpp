@@ -11,7 +11,7 @@ TEST_F(TSceneTest, BeforeThePressNothingIsDrawnAndNoTickRuns) {
   const TPixelSurface Screen = PaintBoxScreen();
   for (std::int32_t Y = 0; Y < Screen.Height; ++Y)
     for (std::int32_t X = 0; X < Screen.Width; ++X)
-      ASSERT_EQ(PixelToColor(Screen.Row(Y)[X]), clBtnFace) << "at " << X << ", " << Y;
+      ASSERT_EQ(PixelToColor(Screen.Row(Y)[X]), ColorToRGB(clBtnFace)) << "at " << X << ", " << Y;
   EXPECT_FALSE(Form1->Timer1->Enabled());
   EXPECT_EQ(Form1->CloudX, 0);
   EXPECT_EQ(Form1->BackgroundStore, nullptr);

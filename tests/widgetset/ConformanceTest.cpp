@@ -1,7 +1,8 @@
 // One suite of the widget-set contract (toolkit/widgetset/WidgetSet.h) for
 // every widget set: each is driven through a harness of its own that starts
 // its platform, reads back what a window shows, and acts as the user and the
-// window system would. A new widget set joins with one entry in TWidgetSets.
+// window system would. A new widget set joins with its harness (see
+// CMakeLists.txt, which lists the harnesses of the build in TWidgetSets).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessHarness.h"
-#ifdef SKY_CONFORMANCE_X11
-#include "X11Harness.h"
-#endif
+#include "WidgetSetHarnesses.h"
 #include "toolkit/controls/Timer.h"
 #include "toolkit/controls/TimerQueue.h"
 
@@ -44,6 +42,8 @@ TPixel Pattern(std::int32_t X, std::int32_t Y, std::uint32_t Seed) {
   return ((std::uint32_t(X) * 3 + std::uint32_t(Y) + Seed) & 0x7F) << 16 | ((std::uint32_t(Y) * 5 + Seed) & 0x7F) << 8 |
          ((std::uint32_t(X) ^ std::uint32_t(Y) * 7) & 0x7F);
 }
+
+TSize SizeOf(const TPixelSurface& S) { return {S.Width, S.Height}; }
 
 void Fill(const TPixelSurface& S, std::uint32_t Seed) {
   for (std::int32_t Y = 0; Y < S.Height; ++Y)
@@ -99,11 +99,6 @@ class TWidgetSetContract : public ::testing::Test {
   std::vector<std::unique_ptr<TNativeWindow>> Windows;
 };
 
-using TWidgetSets = ::testing::Types<THeadlessHarness
-#ifdef SKY_CONFORMANCE_X11
-                                     , TX11Harness
-#endif
-                                     >;
 struct TSetNames {
   template <class T>
   static std::string GetName(int) { return T::Name; }
@@ -119,6 +114,10 @@ TYPED_TEST(TWidgetSetContract, AWindowHasTheAskedSizeAndSizesOutsideTheRuleAreRe
                                       std::pair{10, MaxClientSide + 1}})
     EXPECT_THROW(this->Set->NewWindow(this->Params(Width, Height), this->Sink), std::invalid_argument)
         << Width << " x " << Height;
+  // Below the platform's smallest window the client area grows, and the
+  // framebuffer with it.
+  TNativeWindow& Small = this->OpenShown(1, 1);
+  EXPECT_EQ(SizeOf(Small.Framebuffer()), this->Harness.ClientSize(Small));
 }
 
 TYPED_TEST(TWidgetSetContract, PresentShowsExactlyTheFramebuffersPixelsInTheArea) {
@@ -141,15 +140,23 @@ TYPED_TEST(TWidgetSetContract, AResizeKeepsThePixelsThatFitAndFillsTheRest) {
   EXPECT_EQ(std::make_pair(R.Width, R.Height), std::make_pair(160, 100));
   const TPixelSurface& S = W.Framebuffer();
   ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(160, 100));
+  const TPixel Filled = S.Row(99)[159];
   for (std::int32_t Y = 0; Y < 100; ++Y)
     for (std::int32_t X = 0; X < 160; ++X) {
       const bool Kept = X < 120 && Y < 80;
-      ASSERT_EQ(S.Row(Y)[X], Kept ? Pattern(X, Y, 3) : S.Row(99)[159]) << X << ", " << Y;
+      ASSERT_EQ(S.Row(Y)[X], Kept ? Pattern(X, Y, 3) : Filled) << X << ", " << Y;
     }
+  // Smaller than before, though perhaps not as narrow as asked: the platform
+  // may keep a smallest window.
   this->Harness.Resize(W, 60, 40);
-  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return W.Framebuffer().Width == 60; }));
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return W.Framebuffer().Height == 40; }));
+  const TPixelSurface& Shrunk = W.Framebuffer();
+  EXPECT_EQ(SizeOf(Shrunk), this->Harness.ClientSize(W));
+  ASSERT_GE(Shrunk.Width, 60);
+  ASSERT_LT(Shrunk.Width, 160);
   for (std::int32_t Y = 0; Y < 40; ++Y)
-    for (std::int32_t X = 0; X < 60; ++X) ASSERT_EQ(W.Framebuffer().Row(Y)[X], Pattern(X, Y, 3)) << X << ", " << Y;
+    for (std::int32_t X = 0; X < Shrunk.Width; ++X)
+      ASSERT_EQ(Shrunk.Row(Y)[X], X < 120 ? Pattern(X, Y, 3) : Filled) << X << ", " << Y;
 }
 
 TYPED_TEST(TWidgetSetContract, AnAreaThePlatformLosesIsReportedAsAnExpose) {
@@ -222,7 +229,8 @@ TYPED_TEST(TWidgetSetContract, WaitingForDeadlinesKeepsTheTimersGridWithoutDrift
 TYPED_TEST(TWidgetSetContract, ARefusalIsReportedToWhoAsked) {
   TNativeWindow& W = this->OpenShown(40, 30);
   EXPECT_TRUE(this->Set->GrantWindowContext(W));
-  if (!this->Harness.RefuseNextWindowContext()) GTEST_SKIP() << TypeParam::Name << " never refuses";
+  if (!this->Harness.RefuseNextWindowContext())
+    GTEST_SKIP() << TypeParam::Name << ": a refusal cannot be brought about for one call";
   EXPECT_FALSE(this->Set->GrantWindowContext(W));
   EXPECT_TRUE(this->Set->GrantWindowContext(W));
 }

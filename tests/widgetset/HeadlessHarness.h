@@ -31,6 +31,7 @@ class THeadlessHarness {
   // Time passing in the platform while the program does not wait for it.
   void Stall(TMonoTime Duration) { Set->AdvanceClock(Duration); }
 
+  TSize ClientSize(TNativeWindow& W) { return {Set->Window(W).Screen().Width, Set->Window(W).Screen().Height}; }
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) { return ColorToPixel(Set->Window(W).Pixel(X, Y)); }
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->Resize(W, Width, Height); }
   void LoseArea(TNativeWindow& W, const TRect& Area) { Set->Exposed(W, Area); }

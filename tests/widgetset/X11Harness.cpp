@@ -55,6 +55,12 @@ bool TX11Harness::PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done) 
 
 void TX11Harness::Stall(TMonoTime Duration) { std::this_thread::sleep_for(Duration); }
 
+TSize TX11Harness::ClientSize(TNativeWindow& W) {
+  XWindowAttributes A{};
+  XGetWindowAttributes(Probe, HandleOf(W), &A);
+  return {A.width, A.height};
+}
+
 TPixel TX11Harness::Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
   XImage* I = XGetImage(Probe, HandleOf(W), X, Y, 1, 1, AllPlanes, ZPixmap);
   if (!I) return 0xFF000000;  // no pixel there: differs from every colour

@@ -29,6 +29,7 @@ class TX11Harness {
   bool PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done);
   void Stall(TMonoTime Duration);
 
+  TSize ClientSize(TNativeWindow& W);
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height);
   void LoseArea(TNativeWindow& W, const TRect& Area);

@@ -5,6 +5,8 @@
 //   window-probe CAPTION [close|syscommand]
 // prints "window L T R B" (GetWindowRect) and "client W H" (GetClientRect);
 // exits 1 when no such window appears within 30 s.
+//   window-probe --button-face
+// prints the system's button-face colour as RRGGBB.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +17,11 @@ int main(int Argc, char** Argv) {
   if (Argc < 2) {
     std::fprintf(stderr, "usage: window-probe CAPTION [close|syscommand]\n");
     return 2;
+  }
+  if (std::strcmp(Argv[1], "--button-face") == 0) {
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+    std::printf("%02X%02X%02X\n", GetRValue(Face), GetGValue(Face), GetBValue(Face));
+    return 0;
   }
   const std::string Caption = Argv[1];
   const std::wstring WideCaption(Caption.begin(), Caption.end());

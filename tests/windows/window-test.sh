@@ -6,9 +6,9 @@
 # program with exit code 0. Runs in a prefix of its own, whose server this
 # script ends, so that nothing of it outlives the test.
 # Before a close, a press (a click, or Space on the focused button) paints the
-# scene: the paint box shows the form colour before it, and after it the
-# pixels of the headless first press outside rows 40-99 (the cloud's band),
-# which then changes as the cloud drifts.
+# scene: the paint box shows the form colour (the system's button face) before
+# it, and after it the pixels of the headless first press outside rows 40-99
+# (the cloud's band), which then changes as the cloud drifts.
 #   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
 probe=$2
@@ -40,6 +40,7 @@ export DISPLAY=":$(cat "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+face=$("$runner" "$probe" --button-face | tr -d '\r')
 
 # The paint box (597 x 400 at 15, 9) of the window's current pixels, as NAME.png.
 paint_box() {
@@ -57,10 +58,10 @@ press() {
   win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
   for _ in $(seq 100); do
     paint_box before
-    [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 F0F0F0" ] && break
+    [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 $face" ] && break
     sleep 0.1
   done
-  [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 F0F0F0" ] ||
+  [ "$(convert "$work/before.png" -format '%k %[hex:p{0,0}]' info:)" = "1 $face" ] ||
     fail "$1: the paint box is not all form colour before a press"
   case $1 in
     click) xdotool mousemove --window "$win" 52 436 click 1 ;;

@@ -5,14 +5,23 @@
 #include <cstdint>
 #include <string_view>
 
-// A colour laid out as 0x00BBGGRR, red in the low byte.
+// A colour laid out as 0x00BBGGRR, red in the low byte; or, with the top bit
+// set, one of the system's colours (a TSystemColor in the low byte), which is
+// the platform's own wherever the colour becomes a pixel (ColorToRGB).
 using TColor = std::uint32_t;
+
+// The system's colours a control may ask for by their role.
+enum class TSystemColor : std::uint8_t {
+  ButtonFace,  // the face of buttons, dialogs and forms
+};
+inline constexpr TColor SystemColorBit = 0x80000000;
+constexpr TColor SystemColorRef(TSystemColor Role) { return SystemColorBit | TColor(Role); }
 
 inline constexpr TColor clBlack = 0x00000000;
 inline constexpr TColor clBlue = 0x00FF0000;
 inline constexpr TColor clYellow = 0x0000FFFF;
 inline constexpr TColor clWhite = 0x00FFFFFF;
-inline constexpr TColor clBtnFace = 0x00F0F0F0;
+inline constexpr TColor clBtnFace = SystemColorRef(TSystemColor::ButtonFace);
 
 // The colours above by the names a layout spells them with.
 struct TNamedColor {

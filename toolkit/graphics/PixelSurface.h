@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GraphicsPlatform.h"
 #include "GraphicsTypes.h"
 
 // Pixels are stored as 0x00RRGGBB words (blue in the low byte of memory), the
 // layout of a 32-bit device-independent bitmap and of most 24-bit screens.
 using TPixel = std::uint32_t;
 
+// A system colour becomes the installed platform's (so it is no constant).
 constexpr TPixel ColorToPixel(TColor C) {
+  if (C & SystemColorBit) C = ColorToRGB(C);
   return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
 }
 constexpr TColor PixelToColor(TPixel P) {

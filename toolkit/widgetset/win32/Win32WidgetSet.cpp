@@ -91,6 +91,12 @@ class TWin32WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) override;
   TFontSource* Fonts() override { return &SystemFontSource(); }
+  TColor SystemColor(TSystemColor Role) override {
+    switch (Role) {
+      case TSystemColor::ButtonFace: return GetSysColor(COLOR_BTNFACE);  // a COLORREF is 0x00BBGGRR
+    }
+    return DefaultSystemColor(Role);
+  }
   // The platform's own refusals: a window whose device context it will not
   // give, and no memory device context left for an image.
   bool GrantWindowContext(TNativeWindow& Window) override {
@@ -417,3 +423,5 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
 std::unique_ptr<TWidgetSet> CreateWin32WidgetSet(const std::string& ApplicationClass) {
   return std::make_unique<TWin32WidgetSet>(ApplicationClass);
 }
+
+HWND Win32WindowHandle(TNativeWindow& Window) { return static_cast<TWin32Window&>(Window).Hwnd(); }
