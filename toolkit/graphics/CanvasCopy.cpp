@@ -2,12 +2,14 @@
 // mirroring, nearest-neighbour scaling, overlap and the copy mode's raster
 // operation. Clips with 64-bit edges, so any int32 coordinates are safe.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "Canvas.h"
 #include "WideInt.h"
@@ -134,6 +136,15 @@ static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std:
   End = Last + 1;
 }
 
+// R moved by O, if that fits in 32 bits.
+static std::optional<TRect> Offset(const TRect& R, TPoint O) {
+  const std::int64_t L = std::int64_t(R.Left) + O.X, T = std::int64_t(R.Top) + O.Y;
+  const std::int64_t Rt = std::int64_t(R.Right) + O.X, B = std::int64_t(R.Bottom) + O.Y;
+  const auto Fits = [](std::int64_t V) { return V >= INT32_MIN && V <= INT32_MAX; };
+  if (!Fits(L) || !Fits(T) || !Fits(Rt) || !Fits(B)) return std::nullopt;
+  return TRect{std::int32_t(L), std::int32_t(T), std::int32_t(Rt), std::int32_t(B)};
+}
+
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
                            const TRect& RB) {
   const auto Begin = [](const TPixelSurface& S, const TRect& R) {
@@ -165,6 +176,9 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
       Source.Height() == 0)
     return;
+  // The source's stamp before this copy asks for its surface, which touches it.
+  TPixelWrites* const SourceWrites = Canvas->Target.Writes();
+  const std::uint64_t SourceStamp = SourceWrites ? SourceWrites->Stamp() : 0;
   const TPixelSurface D = Target.RequireSurface();
   const TPixelSurface S = Canvas->Target.RequireSurface();
   const TCopyAxis AX = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
@@ -182,22 +196,53 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     // pixel, and the damage is the box of those spans: a window then presents
     // what the copy changed, not all it covered.
     TPixel* To = D.Row(Area.Top) + Area.Left;
-    const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
+    const std::int32_t SourceLeft = std::int32_t(AX.SourceStart + AX.First);
+    const std::int32_t SourceTop = std::int32_t(AY.SourceStart + AY.First);
+    const TPixel* From = S.Row(SourceTop) + SourceLeft;
     const std::int64_t Width = Area.Width(), Rows = Area.Height();
     const bool Backward = std::less<const TPixel*>()(From, To);
+
+    // Between two stores that count their writes, the same copy as the last
+    // one onto this store compares only what was written here since; the rest
+    // still equals the source, which nothing has touched meanwhile.
+    TPixelWrites* const DestWrites = Target.Writes();
+    std::optional<TCopyMemo> Memo;
+    TRect Look{0, 0, std::int32_t(Width), std::int32_t(Rows)};  // area-relative
+    const std::optional<TRect> DestInStore =
+        DestWrites ? Offset(Area, Target.WritesOrigin()) : std::nullopt;
+    const std::optional<TRect> SourceInStore =
+        SourceWrites ? Offset({SourceLeft, SourceTop, SourceLeft + Look.Right, SourceTop + Look.Bottom},
+                              Canvas->Target.WritesOrigin())
+                     : std::nullopt;
+    if (DestInStore && SourceInStore && DestWrites != SourceWrites) {
+      Memo = TCopyMemo{SourceWrites, SourceStamp, *DestInStore, *SourceInStore, To, From, D.Stride, S.Stride};
+      if (const std::optional<TRect> Since = DestWrites->WrittenSince(*Memo)) {
+        const TRect& M = Memo->Dest;
+        const TRect Part = IntersectRect(*Since, M);
+        Look = Part.IsEmpty() ? TRect{}
+                              : TRect{Part.Left - M.Left, Part.Top - M.Top, Part.Right - M.Left, Part.Bottom - M.Top};
+      }
+    }
+
     TRect Changed;
-    for (std::int64_t K = 0; K < Rows; ++K) {
-      const std::int64_t Y = Backward ? Rows - 1 - K : K;
-      TPixel* Row = To + Y * D.Stride;
-      const TPixel* Saved = From + Y * S.Stride;
+    const std::int64_t LookRows = Look.Height();
+    for (std::int64_t K = 0; K < LookRows; ++K) {
+      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
+      TPixel* Row = To + Y * D.Stride + Look.Left;
+      const TPixel* Saved = From + Y * S.Stride + Look.Left;
       std::int64_t First = 0, End = 0;
-      DifferingSpan(Saved, Row, Width, First, End);
+      DifferingSpan(Saved, Row, Look.Width(), First, End);
       if (First == End) continue;
       std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
-      Changed = UnionRect(Changed, {Area.Left + std::int32_t(First), Area.Top + std::int32_t(Y),
-                                    Area.Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
+      const std::int32_t Left = Area.Left + Look.Left;
+      Changed = UnionRect(Changed, {Left + std::int32_t(First), Area.Top + std::int32_t(Y),
+                                    Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
     }
     if (!Changed.IsEmpty()) Target.Damaged(Changed);
+    if (Memo) {
+      Memo->FromStamp = SourceWrites->Stamp();
+      DestWrites->Remember(*Memo);
+    }
     return;
   }
 
