@@ -145,6 +145,9 @@ static std::optional<TRect> Offset(const TRect& R, TPoint O) {
   return TRect{std::int32_t(L), std::int32_t(T), std::int32_t(Rt), std::int32_t(B)};
 }
 
+// Rows whose pixels a copy asks for before it compares them.
+constexpr std::int64_t RowsAhead = 4;
+
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
                            const TRect& RB) {
   const auto Begin = [](const TPixelSurface& S, const TRect& R) {
@@ -193,8 +196,9 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
     // Row order as memmove's: a destination after its source in memory is copied
     // from the end. Each row is written from its first to its last differing
-    // pixel, and the damage is the box of those spans: a window then presents
-    // what the copy changed, not all it covered.
+    // pixel (or, for a copy remembered, the part written since), and the damage
+    // is the box of those spans: a window then presents what the copy changed,
+    // not all it covered.
     TPixel* To = D.Row(Area.Top) + Area.Left;
     const std::int32_t SourceLeft = std::int32_t(AX.SourceStart + AX.First);
     const std::int32_t SourceTop = std::int32_t(AY.SourceStart + AY.First);
@@ -203,10 +207,13 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     const bool Backward = std::less<const TPixel*>()(From, To);
 
     // Between two stores that count their writes, the same copy as the last
-    // one onto this store compares only what was written here since; the rest
-    // still equals the source, which nothing has touched meanwhile.
+    // one onto this store copies only the box written here since, without
+    // comparing (what was drawn there seldom equals the source, and reading
+    // the destination costs more than writing it); the rest still equals the
+    // source, which nothing has touched meanwhile.
     TPixelWrites* const DestWrites = Target.Writes();
     std::optional<TCopyMemo> Memo;
+    bool Remembered = false;
     TRect Look{0, 0, std::int32_t(Width), std::int32_t(Rows)};  // area-relative
     const std::optional<TRect> DestInStore =
         DestWrites ? Offset(Area, Target.WritesOrigin()) : std::nullopt;
@@ -217,6 +224,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     if (DestInStore && SourceInStore && DestWrites != SourceWrites) {
       Memo = TCopyMemo{SourceWrites, SourceStamp, *DestInStore, *SourceInStore, To, From, D.Stride, S.Stride};
       if (const std::optional<TRect> Since = DestWrites->WrittenSince(*Memo)) {
+        Remembered = true;
         const TRect& M = Memo->Dest;
         const TRect Part = IntersectRect(*Since, M);
         Look = Part.IsEmpty() ? TRect{}
@@ -224,14 +232,28 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
       }
     }
 
-    TRect Changed;
+    // The rows are short and far apart, and seldom in the cache: asking for a
+    // few rows ahead keeps many of their lines on the way at once.
     const std::int64_t LookRows = Look.Height();
+    const auto Prefetch = [&](std::int64_t K) {
+      if (K >= LookRows) return;
+      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
+      const char* A = reinterpret_cast<const char*>(From + Y * S.Stride + Look.Left);
+      const char* B = reinterpret_cast<const char*>(To + Y * D.Stride + Look.Left);
+      for (std::int64_t Byte = 0; Byte < Look.Width() * std::int64_t(sizeof(TPixel)); Byte += 64) {
+        __builtin_prefetch(A + Byte);
+        __builtin_prefetch(B + Byte, 1);
+      }
+    };
+    for (std::int64_t K = 0; K < RowsAhead; ++K) Prefetch(K);
+    TRect Changed;
     for (std::int64_t K = 0; K < LookRows; ++K) {
+      Prefetch(K + RowsAhead);
       const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
       TPixel* Row = To + Y * D.Stride + Look.Left;
       const TPixel* Saved = From + Y * S.Stride + Look.Left;
-      std::int64_t First = 0, End = 0;
-      DifferingSpan(Saved, Row, Look.Width(), First, End);
+      std::int64_t First = 0, End = Look.Width();
+      if (!Remembered) DifferingSpan(Saved, Row, Look.Width(), First, End);
       if (First == End) continue;
       std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
       const std::int32_t Left = Area.Left + Look.Left;
