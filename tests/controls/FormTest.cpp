@@ -4,7 +4,9 @@
 #include "toolkit/controls/ErrorIcon.h"
 #include "toolkit/graphics/Bitmap.h"
 
+#include <cctype>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -97,6 +99,69 @@ TEST_F(TFormTest, ASmallerWindowCutsThePaintBoxOff) {
   EXPECT_EQ(MainWindow().Pixel(100, 200), ColorToRGB(clBtnFace));
   EXPECT_NE(ButtonFace(), ColorToRGB(clBtnFace));
 }
+
+// The band's restore, repeated, compares only what was drawn on the window
+// since the last one; whatever drew there meanwhile, and however, the window
+// shows the saved band again.
+struct TDrawingBetween {
+  const char* Name;
+  void (*Between)(THeadlessDriver& Driver, TTestForm& Form);
+};
+const TDrawingBetween DrawingsBetween[] = {
+    {"the paint box's own drawing",
+     [](THeadlessDriver&, TTestForm& F) {
+       TCanvas& C = F.PaintBox1->Canvas();
+       C.Brush.Color = clYellow;
+       C.FillRect({100, 45, 130, 70});
+     }},
+    {"the form's canvas over the paint box",
+     [](THeadlessDriver&, TTestForm& F) {
+       TCanvas& C = F.Canvas();
+       C.Brush.Color = clYellow;
+       C.FillRect({0, 0, 300, 80});
+     }},
+    {"an exposed area painted again",
+     [](THeadlessDriver& D, TTestForm& F) { D.WidgetSet().Exposed(*F.Window(), {200, 0, 400, 458}); }},
+    {"the window shrunk and grown again",
+     [](THeadlessDriver& D, TTestForm& F) {
+       D.WidgetSet().Resize(*F.Window(), 300, 60);
+       D.ProcessMessages();
+       D.WidgetSet().Resize(*F.Window(), 625, 458);
+     }},
+};
+
+class TRestoreTest : public TFormTest, public ::testing::WithParamInterface<TDrawingBetween> {};
+
+TEST_P(TRestoreTest, ARepeatedRestoreFromABitmapSeesEveryDrawingOnTheWindowSince) {
+  const TRect Band{0, 40, 597, 100};
+  TBitmap Store;
+  Store.SetSize(597, 100);
+  const TPixelSurface& Saved = Store.Canvas().Surface();
+  for (std::int32_t Y = 0; Y < 100; ++Y)
+    for (std::int32_t X = 0; X < 597; ++X) Saved.Row(Y)[X] = TPixel(0x00100000 + (Y << 10) + X);
+  TCanvas& Box = Form1->PaintBox1->Canvas();
+  Box.CopyRect(Band, &Store.Canvas(), Band);
+  Box.Pen.Style = psClear;
+  Box.Brush.Color = clWhite;
+  Box.Ellipse(250, 50, 330, 90);  // what the next restore wipes
+  Box.CopyRect(Band, &Store.Canvas(), Band);
+  Driver.ProcessMessages();
+
+  GetParam().Between(Driver, *Form1);
+  Driver.ProcessMessages();
+  Box.CopyRect(Band, &Store.Canvas(), Band);
+  Driver.ProcessMessages();
+
+  const TPixelSurface& S = Store.Canvas().Surface();
+  for (std::int32_t Y = Band.Top; Y < Band.Bottom; ++Y)
+    for (std::int32_t X = 0; X < 597; ++X) ASSERT_EQ(PaintBoxPixel(X, Y), PixelToColor(S.Row(Y)[X])) << X << ", " << Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, TRestoreTest, ::testing::ValuesIn(DrawingsBetween), [](const auto& Info) {
+  std::string Name;
+  for (const char* P = Info.param.Name; *P; ++P) Name += std::isalnum(static_cast<unsigned char>(*P)) ? *P : '_';
+  return Name;
+});
 
 TEST_F(TFormTest, ATicksDrawingIsPresentedOnceAsOneArea) {
   StartTimer(30);

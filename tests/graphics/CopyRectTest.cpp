@@ -318,6 +318,113 @@ TEST(CopyRect, RequiresBothSurfacesBeforeCopying) {
   EXPECT_TRUE(Dest.Damage.empty());
 }
 
+// A copy repeated between two bitmaps compares only what was written to the
+// destination since the last one; whatever happened between the two copies,
+// the second leaves the area equal to the source.
+TEST(CopyRect, ARepeatedCopyBetweenBitmapsSeesEveryWriteSinceTheLast) {
+  const TRect Area{2, 1, 10, 7};
+  struct TCase {
+    const char* Name;
+    std::function<void(TBitmap& Source, TBitmap& Dest, TBitmap& Other)> Between;
+  };
+  auto Fill = [](TBitmap& B, const TRect& R, TColor C) {
+    B.Canvas().Brush.Color = C;
+    B.Canvas().FillRect(R);
+  };
+  const TCase Cases[] = {
+      {"nothing", [](TBitmap&, TBitmap&, TBitmap&) {}},
+      {"the destination drawn inside the area", [&](TBitmap&, TBitmap& D, TBitmap&) { Fill(D, {3, 2, 6, 4}, clYellow); }},
+      {"the destination drawn across the area's edge",
+       [&](TBitmap&, TBitmap& D, TBitmap&) { Fill(D, {0, 0, 4, 8}, clYellow); }},
+      {"the destination drawn outside the area", [&](TBitmap&, TBitmap& D, TBitmap&) { Fill(D, {10, 0, 12, 8}, clYellow); }},
+      {"two drawings on the destination far apart",
+       [&](TBitmap&, TBitmap& D, TBitmap&) {
+         Fill(D, {2, 1, 3, 2}, clYellow);
+         D.Canvas().Pen.Style = psClear;
+         D.Canvas().Ellipse(6, 3, 11, 8);
+       }},
+      {"the source drawn", [&](TBitmap& S, TBitmap&, TBitmap&) { Fill(S, {4, 3, 8, 5}, clYellow); }},
+      {"the source written through its surface",
+       [](TBitmap& S, TBitmap&, TBitmap&) { S.Canvas().Surface().Row(4)[5] = 0x123456; }},
+      {"the source shrunk and grown again",
+       [](TBitmap& S, TBitmap&, TBitmap&) {
+         S.SetSize(5, 5);
+         S.SetSize(12, 8);
+       }},
+      {"the destination shrunk and grown again",
+       [](TBitmap&, TBitmap& D, TBitmap&) {
+         D.SetSize(5, 5);
+         D.SetSize(12, 8);
+       }},
+      {"another bitmap copied onto the destination",
+       [&](TBitmap&, TBitmap& D, TBitmap& O) { D.Canvas().CopyRect(Area, &O.Canvas(), Area); }},
+      {"another area of the source copied onto the destination",
+       [&](TBitmap& S, TBitmap& D, TBitmap&) { D.Canvas().CopyRect({2, 1, 6, 5}, &S.Canvas(), {6, 3, 10, 7}); }},
+      {"the destination copied onto the source",
+       [&](TBitmap& S, TBitmap& D, TBitmap& O) {
+         Fill(D, {0, 0, 12, 8}, clYellow);
+         S.Canvas().CopyRect({3, 2, 9, 6}, &D.Canvas(), {3, 2, 9, 6});
+         D.Canvas().CopyRect(Area, &O.Canvas(), Area);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    TBitmap Source, Dest, Other;
+    for (TBitmap* B : {&Source, &Dest, &Other}) B->SetSize(12, 8);
+    const TPixelSurface& PS = Source.Canvas().Surface();
+    for (std::int32_t Y = 0; Y < 8; ++Y)
+      for (std::int32_t X = 0; X < 12; ++X) PS.Row(Y)[X] = TTestSurface::Pattern(X, Y);
+    Fill(Dest, {0, 0, 12, 8}, clBlue);
+    Fill(Other, {0, 0, 12, 8}, clWhite);
+    Dest.Canvas().CopyRect(Area, &Source.Canvas(), Area);
+    Dest.Canvas().Pen.Style = psClear;
+    Dest.Canvas().Brush.Color = clWhite;
+    Dest.Canvas().Ellipse(4, 2, 9, 6);  // what the next copy wipes
+    Dest.Canvas().CopyRect(Area, &Source.Canvas(), Area);
+
+    C.Between(Source, Dest, Other);
+    std::vector<TPixel> Expected = SnapshotOf(Dest.Canvas().Surface());
+    Dest.Canvas().CopyRect(Area, &Source.Canvas(), Area);
+
+    // The source is read only now: asking for its surface before the copy would
+    // tell the copy that it may have changed.
+    const TPixelSurface& S = Source.Canvas().Surface();
+    for (std::int32_t Y = Area.Top; Y < Area.Bottom; ++Y)
+      for (std::int32_t X = Area.Left; X < Area.Right; ++X) Expected[std::size_t(Y) * 12 + X] = S.Row(Y)[X];
+    EXPECT_EQ(SnapshotOf(Dest.Canvas().Surface()), Expected) << C.Name;
+  }
+}
+
+// The animation's tick, many times over, on bitmaps (whose copies remember
+// what they left equal) and on plain targets (whose copies compare all): the
+// pixels and the damage of every tick agree.
+TEST(CopyRect, TheBandsRestoreOnBitmapsMatchesACopyThatComparesAll) {
+  const TRect Band{0, 10, 60, 40};
+  TBitmap Store, View;
+  Store.SetSize(60, 40);
+  View.SetSize(60, 50);
+  TTestSurface Plain(60, 50), PlainStore(60, 40);
+  for (TCanvas* C : {&View.Canvas(), &Plain.Canvas}) {
+    C->Brush.Color = clBlue;
+    C->FillRect({0, 0, 60, 50});
+    C->Brush.Color = clYellow;
+    C->Ellipse(5, 5, 25, 30);
+  }
+  Store.Canvas().CopyRect(Band, &View.Canvas(), Band);
+  PlainStore.Canvas.CopyRect(Band, &Plain.Canvas, Band);
+  for (std::int32_t X = -30; X < 70; ++X) {
+    Plain.Damage.clear();
+    View.Canvas().CopyRect(Band, &Store.Canvas(), Band);
+    Plain.Canvas.CopyRect(Band, &PlainStore.Canvas, Band);
+    for (TCanvas* C : {&View.Canvas(), &Plain.Canvas}) {
+      C->Pen.Style = psClear;
+      C->Brush.Color = clWhite;
+      C->Ellipse(X, 15, X + 20, 25);
+      C->Ellipse(X + 8, 12, X + 30, 28);
+    }
+    ASSERT_EQ(SnapshotOf(View.Canvas().Surface()), Plain.Snapshot()) << "tick at " << X;
+  }
+}
+
 // The animation: a 597 x 100 band at rows 40..139 from a 100-row store whose
 // rows 40..99 hold the saved background.
 TEST(CopyRect, BandFromAShortStoreRestoresItsRowsAndLeavesTheRestAlone) {

@@ -13,6 +13,7 @@ const TPixelSurface& TControlCanvasTarget::RequireSurface() {
   const TRect Bounds = Control.BoundsRect();
   const TPixelSurface& Frame = Form->Window()->Framebuffer();
   View = Bounds.Left < 0 || Bounds.Top < 0 ? TPixelSurface{} : Frame.Sub(Bounds);
+  Form->Writes().Touched();
   return View;
 }
 
@@ -21,3 +22,10 @@ void TControlCanvasTarget::Damaged(const TRect& Area) {
     Form->AddDamage({Area.Left + Control.Left(), Area.Top + Control.Top(),
                      Area.Right + Control.Left(), Area.Bottom + Control.Top()});
 }
+
+TPixelWrites* TControlCanvasTarget::Writes() {
+  TForm* Form = Control.Parent();
+  return Form ? &Form->Writes() : nullptr;
+}
+
+TPoint TControlCanvasTarget::WritesOrigin() { return {Control.Left(), Control.Top()}; }

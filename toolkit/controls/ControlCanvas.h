@@ -15,6 +15,9 @@ class TControlCanvasTarget final : public TCanvasTarget {
   const TPixelSurface& RequireSurface() override;
   // Adds Area, moved into client coordinates, to the parent's damage.
   void Damaged(const TRect& Area) override;
+  // The parent's tally, the control's corner as the origin.
+  TPixelWrites* Writes() override;
+  TPoint WritesOrigin() override;
 
  private:
   TControl& Control;

@@ -18,9 +18,11 @@ class TFormCanvasTarget final : public TCanvasTarget {
   const TPixelSurface& RequireSurface() override {
     Form.HandleNeeded();
     View = Form.Window()->Framebuffer();
+    Form.Writes().Touched();
     return View;
   }
   void Damaged(const TRect& Area) override { Form.AddDamage(Area); }
+  TPixelWrites* Writes() override { return &Form.Writes(); }
 
  private:
   TForm& Form;
@@ -142,6 +144,7 @@ void TForm::HandleNeeded() {
     if (Room.Held()) PrepareFontFace(TFont{});
   }
   NativeWindow = Application->WidgetSet().NewWindow(P, *this);
+  PixelWrites.Replaced();
   RepaintArea({0, 0, FormWidth, FormHeight});
 }
 
@@ -161,6 +164,7 @@ void TForm::Hide() {
   NativeWindow.reset();
   IsShown = false;
   Damage = {};
+  PixelWrites.Replaced();
 }
 
 void TForm::Close() {
@@ -186,7 +190,10 @@ void TForm::RepaintArea(const TRect& Area) {
     if (!IntersectRect(Control->BoundsRect(), R).IsEmpty()) Control->Paint();
 }
 
-void TForm::AddDamage(const TRect& Area) { Damage = UnionRect(Damage, Area); }
+void TForm::AddDamage(const TRect& Area) {
+  Damage = UnionRect(Damage, Area);
+  PixelWrites.Written(Area);
+}
 
 void TForm::PresentDamage() {
   if (!NativeWindow || !IsShown || Damage.IsEmpty()) return;
@@ -237,6 +244,7 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
 // gained has no pixels yet and gets the form's colour and the controls there.
 void TForm::Resized(std::int32_t NewWidth, std::int32_t NewHeight) {
   const std::int32_t OldWidth = FormWidth, OldHeight = FormHeight;
+  PixelWrites.Replaced();  // the window has made a new framebuffer
   FormWidth = std::max(NewWidth, 0);
   FormHeight = std::max(NewHeight, 0);
   if (FormWidth > OldWidth) RepaintArea({OldWidth, 0, FormWidth, FormHeight});

@@ -94,6 +94,8 @@ class TForm : public TComponent, private TWindowEventSink {
   void AddDamage(const TRect& Area);
   // ... and the application presents it once after each dispatched event or tick.
   void PresentDamage();
+  // Hears of every write to the window's pixels.
+  TPixelWrites& Writes() { return PixelWrites; }
 
   void DefineProperties(TPropertyList& List) override;
 
@@ -131,6 +133,7 @@ class TForm : public TComponent, private TWindowEventSink {
   bool IsShown = false;
   bool Destroying = false;
   TRect Damage;
+  TPixelWrites PixelWrites;
   std::unique_ptr<TFormCanvasTarget> Target;
   std::unique_ptr<TCanvas> FormCanvas;
 

@@ -40,6 +40,7 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
 
   Memory = std::move(NewMemory);
   Pixels = NewPixels;
+  PixelWrites.Replaced();
 }
 
 // The context is asked for at the first drawing, not at creation, and kept for
@@ -49,5 +50,6 @@ const TPixelSurface& TBitmap::RequireSurface() {
     if (!GraphicsPlatform().GrantImageContext()) throw EInvalidOperation(SCannotDraw);
     HasContext = true;
   }
+  PixelWrites.Touched();
   return Pixels;
 }

@@ -31,11 +31,13 @@ class TBitmap final : private TCanvasTarget {
 
  private:
   const TPixelSurface& RequireSurface() override;
-  void Damaged(const TRect&) override {}
+  void Damaged(const TRect& Area) override { PixelWrites.Written(Area); }
+  TPixelWrites* Writes() override { return &PixelWrites; }
 
   std::unique_ptr<TPixel[]> Memory;
   TPixelSurface Pixels;
   bool HasContext = false;
   std::unique_ptr<TCanvas> CanvasPtr;
+  TPixelWrites PixelWrites;
   static inline std::int64_t Instances = 0;
 };

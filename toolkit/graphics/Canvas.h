@@ -7,6 +7,7 @@
 #include "GraphicsTypes.h"
 #include "PenBrush.h"
 #include "PixelSurface.h"
+#include "PixelWrites.h"
 
 // What a canvas draws on. RequireSurface acquires the drawing context on first
 // use and throws the platform's error when none can be had; Damaged hears of
@@ -17,6 +18,11 @@ class TCanvasTarget {
   virtual ~TCanvasTarget() = default;
   virtual const TPixelSurface& RequireSurface() = 0;
   virtual void Damaged(const TRect& Area) = 0;
+  // The tally of writes to the store behind the surface, which hears of every
+  // write by every target on it, and where the surface's (0, 0) lies in that
+  // store; none where nobody vouches for that (a copy then compares all).
+  virtual TPixelWrites* Writes() { return nullptr; }
+  virtual TPoint WritesOrigin() { return {}; }
 };
 
 class TCanvas {
@@ -61,7 +67,9 @@ class TCanvas {
 
   TPoint PenPos;
 
-  // The target's surface, acquiring the drawing context if need be.
+  // The target's surface, acquiring the drawing context if need be. Pixels
+  // written through it count as written when it was asked for: ask again
+  // before writing after a copy has read them.
   const TPixelSurface& Surface() { return Target.RequireSurface(); }
   TCanvasTarget& GetTarget() { return Target; }
 

@@ -2,12 +2,14 @@
 // mirroring, nearest-neighbour scaling, overlap and the copy mode's raster
 // operation. Clips with 64-bit edges, so any int32 coordinates are safe.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "Canvas.h"
 #include "WideInt.h"
@@ -134,6 +136,18 @@ static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std:
   End = Last + 1;
 }
 
+// R moved by O, if that fits in 32 bits.
+static std::optional<TRect> Offset(const TRect& R, TPoint O) {
+  const std::int64_t L = std::int64_t(R.Left) + O.X, T = std::int64_t(R.Top) + O.Y;
+  const std::int64_t Rt = std::int64_t(R.Right) + O.X, B = std::int64_t(R.Bottom) + O.Y;
+  const auto Fits = [](std::int64_t V) { return V >= INT32_MIN && V <= INT32_MAX; };
+  if (!Fits(L) || !Fits(T) || !Fits(Rt) || !Fits(B)) return std::nullopt;
+  return TRect{std::int32_t(L), std::int32_t(T), std::int32_t(Rt), std::int32_t(B)};
+}
+
+// Rows whose pixels a copy asks for before it compares them.
+constexpr std::int64_t RowsAhead = 4;
+
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,
                            const TRect& RB) {
   const auto Begin = [](const TPixelSurface& S, const TRect& R) {
@@ -165,6 +179,9 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
       Source.Height() == 0)
     return;
+  // The source's stamp before this copy asks for its surface, which touches it.
+  TPixelWrites* const SourceWrites = Canvas->Target.Writes();
+  const std::uint64_t SourceStamp = SourceWrites ? SourceWrites->Stamp() : 0;
   const TPixelSurface D = Target.RequireSurface();
   const TPixelSurface S = Canvas->Target.RequireSurface();
   const TCopyAxis AX = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
@@ -179,25 +196,75 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
     // Row order as memmove's: a destination after its source in memory is copied
     // from the end. Each row is written from its first to its last differing
-    // pixel, and the damage is the box of those spans: a window then presents
-    // what the copy changed, not all it covered.
+    // pixel (or, for a copy remembered, the part written since), and the damage
+    // is the box of those spans: a window then presents what the copy changed,
+    // not all it covered.
     TPixel* To = D.Row(Area.Top) + Area.Left;
-    const TPixel* From = S.Row(std::int32_t(AY.SourceStart + AY.First)) + (AX.SourceStart + AX.First);
+    const std::int32_t SourceLeft = std::int32_t(AX.SourceStart + AX.First);
+    const std::int32_t SourceTop = std::int32_t(AY.SourceStart + AY.First);
+    const TPixel* From = S.Row(SourceTop) + SourceLeft;
     const std::int64_t Width = Area.Width(), Rows = Area.Height();
     const bool Backward = std::less<const TPixel*>()(From, To);
+
+    // Between two stores that count their writes, the same copy as the last
+    // one onto this store copies only the box written here since, without
+    // comparing (what was drawn there seldom equals the source, and reading
+    // the destination costs more than writing it); the rest still equals the
+    // source, which nothing has touched meanwhile.
+    TPixelWrites* const DestWrites = Target.Writes();
+    std::optional<TCopyMemo> Memo;
+    bool Remembered = false;
+    TRect Look{0, 0, std::int32_t(Width), std::int32_t(Rows)};  // area-relative
+    const std::optional<TRect> DestInStore =
+        DestWrites ? Offset(Area, Target.WritesOrigin()) : std::nullopt;
+    const std::optional<TRect> SourceInStore =
+        SourceWrites ? Offset({SourceLeft, SourceTop, SourceLeft + Look.Right, SourceTop + Look.Bottom},
+                              Canvas->Target.WritesOrigin())
+                     : std::nullopt;
+    if (DestInStore && SourceInStore && DestWrites != SourceWrites) {
+      Memo = TCopyMemo{SourceWrites, SourceStamp, *DestInStore, *SourceInStore, To, From, D.Stride, S.Stride};
+      if (const std::optional<TRect> Since = DestWrites->WrittenSince(*Memo)) {
+        Remembered = true;
+        const TRect& M = Memo->Dest;
+        const TRect Part = IntersectRect(*Since, M);
+        Look = Part.IsEmpty() ? TRect{}
+                              : TRect{Part.Left - M.Left, Part.Top - M.Top, Part.Right - M.Left, Part.Bottom - M.Top};
+      }
+    }
+
+    // The rows are short and far apart, and seldom in the cache: asking for a
+    // few rows ahead keeps many of their lines on the way at once.
+    const std::int64_t LookRows = Look.Height();
+    const auto Prefetch = [&](std::int64_t K) {
+      if (K >= LookRows) return;
+      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
+      const char* A = reinterpret_cast<const char*>(From + Y * S.Stride + Look.Left);
+      const char* B = reinterpret_cast<const char*>(To + Y * D.Stride + Look.Left);
+      for (std::int64_t Byte = 0; Byte < Look.Width() * std::int64_t(sizeof(TPixel)); Byte += 64) {
+        __builtin_prefetch(A + Byte);
+        __builtin_prefetch(B + Byte, 1);
+      }
+    };
+    for (std::int64_t K = 0; K < RowsAhead; ++K) Prefetch(K);
     TRect Changed;
-    for (std::int64_t K = 0; K < Rows; ++K) {
-      const std::int64_t Y = Backward ? Rows - 1 - K : K;
-      TPixel* Row = To + Y * D.Stride;
-      const TPixel* Saved = From + Y * S.Stride;
-      std::int64_t First = 0, End = 0;
-      DifferingSpan(Saved, Row, Width, First, End);
+    for (std::int64_t K = 0; K < LookRows; ++K) {
+      Prefetch(K + RowsAhead);
+      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
+      TPixel* Row = To + Y * D.Stride + Look.Left;
+      const TPixel* Saved = From + Y * S.Stride + Look.Left;
+      std::int64_t First = 0, End = Look.Width();
+      if (!Remembered) DifferingSpan(Saved, Row, Look.Width(), First, End);
       if (First == End) continue;
       std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
-      Changed = UnionRect(Changed, {Area.Left + std::int32_t(First), Area.Top + std::int32_t(Y),
-                                    Area.Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
+      const std::int32_t Left = Area.Left + Look.Left;
+      Changed = UnionRect(Changed, {Left + std::int32_t(First), Area.Top + std::int32_t(Y),
+                                    Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
     }
     if (!Changed.IsEmpty()) Target.Damaged(Changed);
+    if (Memo) {
+      Memo->FromStamp = SourceWrites->Stamp();
+      DestWrites->Remember(*Memo);
+    }
     return;
   }
 

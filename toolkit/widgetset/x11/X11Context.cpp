@@ -71,6 +71,11 @@ void TX11Context::SettlePresents() {
   for (TX11Window* W : Windows) W->Pixels().Settled();
 }
 
+void TX11Context::Flush() {
+  XFlush(Dpy);
+  FlushedBefore = NextRequest(Dpy);
+}
+
 TX11PresentFence* TX11Context::PresentFence() {
   if (!FenceTried) {
     FenceTried = true;

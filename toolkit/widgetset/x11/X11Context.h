@@ -76,6 +76,12 @@ struct TX11Context {
   // that the framebuffers may be written again; it waits only when no reply,
   // event or fence says so already.
   void SettlePresents();
+  // XFlush: sends the requests made so far and reads what the server has sent.
+  void Flush();
+  // Nothing has been asked of the server since the last Flush, so Xlib's
+  // queue holds every event received by then and no request waits to be sent:
+  // a wait for events need not read before it sleeps.
+  bool JustFlushed() const { return NextRequest(Dpy) == FlushedBefore; }
   // The fence that follows shared-memory images, made at the first; none
   // where the server cannot have one (images then ask for completion events).
   TX11PresentFence* PresentFence();
@@ -84,4 +90,5 @@ struct TX11Context {
  private:
   std::unique_ptr<TX11PresentFence> Fence;
   bool FenceTried = false;
+  unsigned long FlushedBefore = 0;  // the next request's number at the last Flush
 };

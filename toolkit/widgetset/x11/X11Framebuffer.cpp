@@ -146,7 +146,7 @@ void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   } else {
     XPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H);
   }
-  XFlush(C.Dpy);
+  C.Flush();
 }
 
 void TX11Framebuffer::Completed(unsigned long Serial) {

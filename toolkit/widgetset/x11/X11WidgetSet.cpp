@@ -148,13 +148,17 @@ class TX11WidgetSet final : public TWidgetSet {
 
   void WaitEvents(std::optional<TMonoTime> Deadline) override {
     Display* D = Ctx->Dpy;
+    // Right after a present's flush the first look needs no read of its own.
+    bool Read = !Ctx->JustFlushed();
     for (;;) {
       bool Delivered = false;
-      while (XPending(D) > 0) {  // flushes our requests too
+      while ((Read ? XPending(D) : XEventsQueued(D, QueuedAlready)) > 0) {  // XPending flushes our requests too
         XEvent E;
         XNextEvent(D, &E);
         Delivered = Dispatch(E) || Delivered;
+        Read = true;
       }
+      Read = true;
       if (Delivered) break;
       timespec Timeout{};
       if (Deadline) {
