@@ -191,6 +191,23 @@ TYPED_TEST(TWidgetSetContract, InputArrivesTranslatedInClientCoordinates) {
   EXPECT_EQ(Keys[1].Key, TKey::Return);
 }
 
+// A press keeps the pointer for the window: the release comes to it wherever it
+// happens, in the window's coordinates, so that a button can tell a press
+// dragged off it from a click.
+TYPED_TEST(TWidgetSetContract, AReleaseOutsideTheWindowAfterAPressInsideComesToIt) {
+  TNativeWindow& W = this->OpenShown(120, 80);
+  this->Harness.Press(W, 40, 30);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::MouseDown) == 1; }));
+  this->Harness.Release(W, 170, 30);
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::MouseUp) == 1; }));
+  const std::vector<TWindowEvent> Buttons = this->Sink.Of({TKind::MouseDown, TKind::MouseUp});
+  ASSERT_EQ(Buttons.size(), 2u);
+  EXPECT_EQ(Buttons[0].Kind, TKind::MouseDown);
+  EXPECT_EQ(std::make_pair(Buttons[0].X, Buttons[0].Y), std::make_pair(40, 30));
+  EXPECT_EQ(Buttons[1].Button, TMouseButton::Left);
+  EXPECT_EQ(std::make_pair(Buttons[1].X, Buttons[1].Y), std::make_pair(170, 30));
+}
+
 TYPED_TEST(TWidgetSetContract, AskingToCloseTheWindowReachesItsSinkAsACloseRequest) {
   TNativeWindow& W = this->OpenShown(120, 80);
   this->Harness.AskToClose(W);

@@ -40,6 +40,15 @@ class THeadlessHarness {
     Set->MouseDown(W, X, Y);
     Set->MouseUp(W, X, Y);
   }
+  // The left button pressed at (X, Y); released after the pointer moved to (X, Y), possibly outside.
+  void Press(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+    Set->MouseMove(W, X, Y);
+    Set->MouseDown(W, X, Y);
+  }
+  void Release(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+    Set->MouseMove(W, X, Y);
+    Set->MouseUp(W, X, Y);
+  }
   void Key(TNativeWindow& W, TKey Key) {
     Set->KeyDown(W, Key);
     Set->KeyUp(W, Key);

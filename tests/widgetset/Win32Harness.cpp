@@ -102,6 +102,18 @@ void TWin32Harness::Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
   SendMouse(Window, X, Y, MOUSEEVENTF_LEFTUP);
 }
 
+void TWin32Harness::Press(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+  const HWND Window = Win32WindowHandle(W);
+  SendMouse(Window, X, Y, MOUSEEVENTF_MOVE);
+  SendMouse(Window, X, Y, MOUSEEVENTF_LEFTDOWN);
+}
+
+void TWin32Harness::Release(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+  const HWND Window = Win32WindowHandle(W);
+  SendMouse(Window, X, Y, MOUSEEVENTF_MOVE);
+  SendMouse(Window, X, Y, MOUSEEVENTF_LEFTUP);
+}
+
 void TWin32Harness::Key(TNativeWindow& W, TKey Key) {
   const HWND Window = Win32WindowHandle(W);
   SetForegroundWindow(Window);

@@ -28,6 +28,8 @@ class TWin32Harness {
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height);
   void LoseArea(TNativeWindow& W, const TRect& Area);
   void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void Press(TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void Release(TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void Key(TNativeWindow& W, TKey Key);
   void AskToClose(TNativeWindow& W);
   // A window's device context is refused only when the system runs out of

@@ -83,6 +83,14 @@ void TX11Harness::Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
   Xdotool({"mousemove", "--window", std::to_string(HandleOf(W)), std::to_string(X), std::to_string(Y), "click", "1"});
 }
 
+void TX11Harness::Press(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+  Xdotool({"mousemove", "--window", std::to_string(HandleOf(W)), std::to_string(X), std::to_string(Y), "mousedown", "1"});
+}
+
+void TX11Harness::Release(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+  Xdotool({"mousemove", "--window", std::to_string(HandleOf(W)), std::to_string(X), std::to_string(Y), "mouseup", "1"});
+}
+
 void TX11Harness::Key(TNativeWindow& W, TKey Key) {
   XSetInputFocus(Probe, HandleOf(W), RevertToParent, CurrentTime);
   XSync(Probe, False);
