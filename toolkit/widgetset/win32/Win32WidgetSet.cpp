@@ -50,6 +50,16 @@ TKey KeyOf(WPARAM Vk) {
   }
 }
 
+TMouseButton ButtonOf(UINT Msg) {
+  switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return TMouseButton::Left;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return TMouseButton::Middle;
+    default: return TMouseButton::Right;
+  }
+}
+
 class TWin32WidgetSet;
 
 class TWin32Window final : public TNativeWindow {
@@ -351,19 +361,13 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN:
       SetCapture(Handle);  // the release comes here wherever it happens
-      Mouse(K::MouseDown,
-            Msg == WM_LBUTTONDOWN ? TMouseButton::Left : Msg == WM_MBUTTONDOWN ? TMouseButton::Middle
-                                                                               : TMouseButton::Right,
-            L);
+      Mouse(K::MouseDown, ButtonOf(Msg), L);
       return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
     case WM_RBUTTONUP:
       if (!(W & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) ReleaseCapture();
-      Mouse(K::MouseUp,
-            Msg == WM_LBUTTONUP ? TMouseButton::Left : Msg == WM_MBUTTONUP ? TMouseButton::Middle
-                                                                           : TMouseButton::Right,
-            L);
+      Mouse(K::MouseUp, ButtonOf(Msg), L);
       return 0;
     case WM_MOUSEMOVE:
       if (!Tracking) {
