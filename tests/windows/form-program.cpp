@@ -9,34 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/ClickForm.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/controls/Application.h"
-#include "toolkit/controls/Button.h"
-#include "toolkit/controls/ErrorBox.h"
-#include "toolkit/controls/Form.h"
 #include "toolkit/widgetset/win32/Win32WidgetSet.h"
-
-class TClickForm : public TForm {
- public:
-  using TForm::TForm;
-
-  TButton* Button1 = nullptr;
-  bool Failing = false;
-  void Button1Click(TObject*) {
-    std::fputs("click\n", stdout);
-    std::fflush(stdout);
-    if (Failing) throw EOutOfResources("Button1 failed");
-  }
-
- protected:
-  void Publish(TPublisher& P) override {
-    P.Field("Button1", Button1);
-    P.Method("Button1Click", &TClickForm::Button1Click);
-  }
-};
-
-template <>
-const TLayoutResource* BuiltInLayout<TClickForm>();
 
 namespace {
 
@@ -58,13 +34,7 @@ int main(int argc, char** argv) {
   try {
     Application->Initialize(CreateWin32WidgetSet(ApplicationClass));
     Application->CreateForm(ClickForm);
-    if (std::strcmp(Mode, "fail") == 0) {
-      ClickForm->Failing = true;
-      Application->OnErrorBox = [](TErrorBox&) {
-        std::fputs("box\n", stdout);
-        std::fflush(stdout);
-      };
-    }
+    if (std::strcmp(Mode, "fail") == 0) ClickForm->FailEveryClick();
     Application->Run();
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s: %s\n", ProgramName(), E.Message().c_str());

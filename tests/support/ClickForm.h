@@ -1,6 +1,6 @@
 #pragma once
 // A test program's form: one button that prints "click" on stdout per click,
-// or, in the failing mode, raises an error from every click.
+// or, once FailEveryClick is called, also raises an error from every click.
 
 #include "toolkit/controls/Button.h"
 #include "toolkit/controls/Form.h"
@@ -11,12 +11,17 @@ class TClickForm : public TForm {
 
   TButton* Button1 = nullptr;
   void Button1Click(TObject* Sender);
-  bool Failing = false;
+  // From now on every click raises an error, and each error box the
+  // application shows prints "box" on stdout.
+  void FailEveryClick();
 
  protected:
   void Publish(TPublisher& P) override;
+
+ private:
+  bool Failing = false;
 };
 
-// ClickForm.layout, built in by sky_add_layout (tests/x11/CMakeLists.txt).
+// ClickForm.layout, built in by sky_add_layout (tests/support/CMakeLists.txt).
 template <>
 const TLayoutResource* BuiltInLayout<TClickForm>();
