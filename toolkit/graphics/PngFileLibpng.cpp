@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-#include "PngRow.h"
-#include "toolkit/base/Exceptions.h"
+#include "PngBackend.h"
 
 namespace {
 
@@ -15,27 +15,23 @@ struct TFileCloser {
 };
 using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
-[[noreturn]] void Fail(const std::string& Path, const char* What) {
-  throw Exception("cannot " + std::string(What) + " PNG file " + Path);
-}
+}  // namespace
 
-// Rows of 8-bit RGBA, or RGB when Alpha is false, of pixels 0xAARRGGBB at RowAt(y).
-template <class TRowAt>
-void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
-              TRowAt RowAt) {
+void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
+                  const TPngRowAt& RowAt) {
   TFilePtr File(std::fopen(Path.c_str(), "wb"));
-  if (!File) Fail(Path, "create");
+  if (!File) FailPng(Path, "create");
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
   if (!Info) {
     png_destroy_write_struct(&Png, nullptr);
-    Fail(Path, "write");
+    FailPng(Path, "write");
   }
   const int Channels = Alpha ? 4 : 3;
   std::vector<png_byte> Row(std::size_t(Width) * Channels);
   if (setjmp(png_jmpbuf(Png))) {
     png_destroy_write_struct(&Png, &Info);
-    Fail(Path, "write");
+    FailPng(Path, "write");
   }
   png_init_io(Png, File.get());
   png_set_IHDR(Png, Info, png_uint_32(Width), png_uint_32(Height), 8,
@@ -48,25 +44,13 @@ void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, 
   }
   png_write_end(Png, nullptr);
   png_destroy_write_struct(&Png, &Info);
-  if (std::fflush(File.get()) != 0) Fail(Path, "write");
-}
-
-}  // namespace
-
-void SavePng(const std::string& Path, const TPixelSurface& Surface) {
-  WritePng(Path, Surface.Width, Surface.Height, false, [&](std::int32_t Y) { return Surface.Row(Y); });
-}
-
-void SavePngWithAlpha(const std::string& Path, const TPngImage& Image) {
-  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t Y) {
-    return Image.Pixels.data() + std::size_t(Y) * std::size_t(Image.Width);
-  });
+  if (std::fflush(File.get()) != 0) FailPng(Path, "write");
 }
 
 TPngImage LoadPng(const std::string& Path) {
   png_image Png{};
   Png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&Png, Path.c_str())) Fail(Path, "read");
+  if (!png_image_begin_read_from_file(&Png, Path.c_str())) FailPng(Path, "read");
   // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine.
   Png.format = PNG_FORMAT_BGRA;
   TPngImage Image;
@@ -75,7 +59,7 @@ TPngImage LoadPng(const std::string& Path) {
   Image.Pixels.resize(std::size_t(Png.width) * Png.height);
   if (!png_image_finish_read(&Png, nullptr, Image.Pixels.data(), 0, nullptr)) {
     png_image_free(&Png);
-    Fail(Path, "read");
+    FailPng(Path, "read");
   }
   return Image;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-#include "PngRow.h"
-#include "toolkit/base/Exceptions.h"
+#include "PngBackend.h"
 
 // stb's single-header PNG reader and writer (Debian's libstb-dev), compiled
 // here alone: PNG files for a build without libpng.
@@ -21,42 +21,27 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& Path, const char* What) {
-  throw Exception("cannot " + std::string(What) + " PNG file " + Path);
-}
-
-// Rows of 8-bit RGBA, or RGB when Alpha is false, of pixels 0xAARRGGBB at RowAt(y).
-template <class TRowAt>
-void WritePng(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha, TRowAt RowAt) {
-  const int Channels = Alpha ? 4 : 3;
-  std::vector<unsigned char> Bytes(std::size_t(Width) * std::size_t(Height) * std::size_t(Channels));
-  unsigned char* Out = Bytes.data();
-  for (std::int32_t Y = 0; Y < Height; ++Y) Out = PackPngRow(RowAt(Y), Width, Alpha, Out);
-  if (Width <= 0 || Height <= 0 ||
-      !stbi_write_png(Path.c_str(), Width, Height, Channels, Bytes.data(), Width * Channels))
-    Fail(Path, "write");
-}
-
 struct TStbFree {
   void operator()(stbi_uc* P) const { stbi_image_free(P); }
 };
 
 }  // namespace
 
-void SavePng(const std::string& Path, const TPixelSurface& Surface) {
-  WritePng(Path, Surface.Width, Surface.Height, false, [&](std::int32_t Y) { return Surface.Row(Y); });
-}
-
-void SavePngWithAlpha(const std::string& Path, const TPngImage& Image) {
-  WritePng(Path, Image.Width, Image.Height, true, [&](std::int32_t Y) {
-    return Image.Pixels.data() + std::size_t(Y) * std::size_t(Image.Width);
-  });
+void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
+                  const TPngRowAt& RowAt) {
+  const int Channels = Alpha ? 4 : 3;
+  std::vector<unsigned char> Bytes(std::size_t(Width) * std::size_t(Height) * std::size_t(Channels));
+  unsigned char* Out = Bytes.data();
+  for (std::int32_t Y = 0; Y < Height; ++Y) Out = PackPngRow(RowAt(Y), Width, Alpha, Out);
+  if (Width <= 0 || Height <= 0 ||
+      !stbi_write_png(Path.c_str(), Width, Height, Channels, Bytes.data(), Width * Channels))
+    FailPng(Path, "write");
 }
 
 TPngImage LoadPng(const std::string& Path) {
   int Width = 0, Height = 0, Channels = 0;
   std::unique_ptr<stbi_uc, TStbFree> Rgba(stbi_load(Path.c_str(), &Width, &Height, &Channels, 4));
-  if (!Rgba) Fail(Path, "read");
+  if (!Rgba) FailPng(Path, "read");
   TPngImage Image;
   Image.Width = Width;
   Image.Height = Height;
