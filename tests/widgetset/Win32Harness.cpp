@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <thread>
-
 #include "toolkit/widgetset/win32/Win32WidgetSet.h"
 
 namespace {
@@ -53,17 +51,6 @@ bool TWin32Harness::Start(std::string& Why) {
 }
 
 std::unique_ptr<TWidgetSet> TWin32Harness::Create() { return CreateWin32WidgetSet("SkyConformance"); }
-
-bool TWin32Harness::PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done) {
-  const TMonoTime End = Set.Now() + std::chrono::seconds(5);
-  while (!Done()) {
-    if (Set.Now() >= End) return false;
-    Set.WaitEvents(std::min(End, Set.Now() + std::chrono::milliseconds(20)));
-  }
-  return true;
-}
-
-void TWin32Harness::Stall(TMonoTime Duration) { std::this_thread::sleep_for(Duration); }
 
 TSize TWin32Harness::ClientSize(TNativeWindow& W) {
   RECT Client{};

@@ -9,18 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "RealTimeHarness.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
-class TWin32Harness {
+class TWin32Harness : public TRealTimeHarness {
  public:
   static constexpr const char* Name = "win32";
 
   // False with Why when the process has no desktop to show windows on.
   bool Start(std::string& Why);
   std::unique_ptr<TWidgetSet> Create();
-  // Turns of the loop until Done holds; false after 5 s.
-  bool PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done);
-  void Stall(TMonoTime Duration);
 
   // The client area's size as the platform reports it.
   TSize ClientSize(TNativeWindow& W);

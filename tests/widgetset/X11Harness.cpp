@@ -6,8 +6,6 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 
-#include <thread>
-
 #include "harness/ChildProcess.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
@@ -43,17 +41,6 @@ bool TX11Harness::Start(std::string& Why) {
 }
 
 std::unique_ptr<TWidgetSet> TX11Harness::Create() { return CreateX11WidgetSet("SkyConformance"); }
-
-bool TX11Harness::PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done) {
-  const TMonoTime End = Set.Now() + std::chrono::seconds(5);
-  while (!Done()) {
-    if (Set.Now() >= End) return false;
-    Set.WaitEvents(std::min(End, Set.Now() + std::chrono::milliseconds(20)));
-  }
-  return true;
-}
-
-void TX11Harness::Stall(TMonoTime Duration) { std::this_thread::sleep_for(Duration); }
 
 TSize TX11Harness::ClientSize(TNativeWindow& W) {
   XWindowAttributes A{};

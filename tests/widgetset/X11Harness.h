@@ -9,11 +9,12 @@
 #include <string>
 
 #include "harness/XvfbServer.h"
+#include "RealTimeHarness.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
 struct _XDisplay;
 
-class TX11Harness {
+class TX11Harness : public TRealTimeHarness {
  public:
   static constexpr const char* Name = "x11";
 
@@ -25,9 +26,6 @@ class TX11Harness {
   // Starts the server; false with Why when the machine lacks what it needs.
   bool Start(std::string& Why);
   std::unique_ptr<TWidgetSet> Create();
-  // Turns of the loop until Done holds; false after 5 s.
-  bool PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done);
-  void Stall(TMonoTime Duration);
 
   TSize ClientSize(TNativeWindow& W);
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y);
