@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "ShownWindow.h"
+
 int main(int Argc, char** Argv) {
   if (Argc < 2) {
     std::fprintf(stderr, "usage: window-probe CAPTION [close|syscommand]\n");
@@ -24,12 +26,7 @@ int main(int Argc, char** Argv) {
     return 0;
   }
   const std::string Caption = Argv[1];
-  const std::wstring WideCaption(Caption.begin(), Caption.end());
-  HWND Window = nullptr;
-  for (int Try = 0; Try < 600 && !(Window && IsWindowVisible(Window)); ++Try) {
-    Window = FindWindowW(nullptr, WideCaption.c_str());
-    if (!(Window && IsWindowVisible(Window))) Sleep(50);
-  }
+  const HWND Window = WaitForShownWindow(Caption);
   if (!Window) {
     std::fprintf(stderr, "no window \"%s\" appeared\n", Caption.c_str());
     return 1;

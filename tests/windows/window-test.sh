@@ -14,32 +14,10 @@ sky=$1
 probe=$2
 runner=$3
 golden=$4
-work=$(mktemp -d)
 export SKY_WINEPREFIX="$(dirname "$runner")/wineprefix-display"
-cleanup() {
-  "$runner" wineserver -k 2>/dev/null
-  kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/display-session.sh"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-
-# The prefix is made without a display, so that making it opens no window; its
-# server, which would keep that, is ended before the program runs on the display.
-env -u DISPLAY "$runner" cmd /c exit
-"$runner" wineserver -k 2>/dev/null
-"$runner" wineserver -w
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 face=$("$runner" "$probe" --button-face | tr -d '\r')
 
 # The paint box (597 x 400 at 15, 9) of the window's current pixels, as NAME.png.
