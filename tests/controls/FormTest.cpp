@@ -1,10 +1,12 @@
 // The main window: its window, painting of lost areas, resizing, presenting,
 // the paint box's surface and closing.
 #include "ControlsFixture.h"
+#include "toolkit/controls/Button.h"
 #include "toolkit/controls/ErrorIcon.h"
 #include "toolkit/graphics/Bitmap.h"
 
 #include <cctype>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -234,6 +236,34 @@ TEST_F(TFormTest, ExtremePointerCoordinatesReachAHeldButtonSafely) {
   Driver.WidgetSet().MouseUp(W, Max, Min);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
+}
+
+// Whether FreeType is mapped into this process, which loads it only while
+// glyphs are rendered (never on Windows, whose glyphs are the platform's).
+bool FreeTypeLoaded() {
+  std::ifstream Maps("/proc/self/maps");
+  for (std::string Line; std::getline(Maps, Line);)
+    if (Line.find("libfreetype") != std::string::npos) return true;
+  return false;
+}
+
+// The glyphs of a new window's captions are rendered before its pixels exist,
+// and the font engine has let go by then, so that the two never share the
+// memory peak: after Show the caption is drawn and no engine is loaded.
+TEST_F(TFormTest, ANewWindowsCaptionsAreRenderedBeforeItAndTheFontEngineHasLetGo) {
+  TForm Second;
+  Second.SetWidth(120);
+  Second.SetHeight(50);
+  auto* Button = new TButton(&Second);
+  Button->SetCaption("\u03A9\u03C8\u20AC\u00DF");  // glyphs no other test renders
+  Button->SetBounds(10, 10, 100, 30);
+  Button->SetParent(&Second);
+  Second.Show();
+  EXPECT_FALSE(FreeTypeLoaded());
+  int Ink = 0;
+  for (std::int32_t Y = 12; Y < 38; ++Y)
+    for (std::int32_t X = 12; X < 108; ++X) Ink += Driver.Window(Second).Pixel(X, Y) == clBlack;
+  EXPECT_GT(Ink, 10);
 }
 
 TEST_F(TFormTest, ControlsAtExtremeBoundsDrawOnlyWhatLiesInTheWindow) {

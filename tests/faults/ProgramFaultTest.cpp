@@ -142,10 +142,10 @@ class TPrivateFontCache {
 };
 
 // At start-up: the limit is raised in small steps from well below what the
-// program needs until it starts. Below that every run ends by itself, never
-// by a signal, with one line: the loader's (exit code 127) while the libraries
-// do not fit, then ours, and among ours "out of memory" where the window's
-// images do not fit.
+// program needs until it starts. It is set once the libraries are loaded (by
+// a preloaded module), so that it falls on the program's own start-up. Below
+// what that needs every run ends by itself, never by a signal, with one line
+// of ours, and among them "out of memory" where the window's images do not fit.
 TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASignal) {
   if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
   if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
@@ -163,9 +163,11 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASi
   int OutOfMemory = 0;
   bool Started = false;
   for (long Kb = Needed - 2048; Kb <= Needed + 1024 && !Started; Kb += 16) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(Kb));
-    TChildProcess P({"sh", "-c", "ulimit -v " + std::to_string(Kb) + " && exec \"$0\"", SKY_PROGRAM},
-                    {{"DISPLAY", Server.Display()}, {"FONTCONFIG_FILE", FontCache.File()}});
+    SCOPED_TRACE("address space " + std::to_string(Kb) + " kB");
+    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", Server.Display()},
+                                    {"FONTCONFIG_FILE", FontCache.File()},
+                                    {"LD_PRELOAD", SKY_ADDRESS_SPACE_LIMIT},
+                                    {"SKY_TEST_ADDRESS_SPACE_KB", std::to_string(Kb)}});
     if (!P.WaitExit(2000)) {
       Started = true;
       break;
@@ -173,12 +175,10 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASi
     const int S = P.ExitStatus();
     const std::string Err = P.Stderr();
     ASSERT_FALSE(WIFSIGNALED(S)) << "signal " << WTERMSIG(S) << ", stderr: " << Err;
-    ASSERT_TRUE(WEXITSTATUS(S) == 1 || WEXITSTATUS(S) == 127) << "exit status " << S << ", stderr: " << Err;
+    ASSERT_EQ(WEXITSTATUS(S), 1) << "exit status " << S << ", stderr: " << Err;
     EXPECT_EQ(LineCount(Err), 1) << Err;
-    if (WEXITSTATUS(S) == 1) {
-      EXPECT_EQ(Err.rfind("sky: ", 0), 0u) << Err;
-      OutOfMemory += Err == "sky: out of memory\n";
-    }
+    EXPECT_EQ(Err.rfind("sky: ", 0), 0u) << Err;
+    OutOfMemory += Err == "sky: out of memory\n";
   }
   EXPECT_TRUE(Started) << "the program never started";
   EXPECT_GT(OutOfMemory, 0) << "no limit ran the program out of memory";

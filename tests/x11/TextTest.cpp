@@ -4,11 +4,15 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "tests/support/AllocationCounter.h"
+#include "toolkit/fontconfig/FontFileLookup.h"
 #include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/fontconfig/FreeTypeFace.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/FontEngine.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
@@ -159,6 +163,80 @@ TEST_F(TTextTest, RedrawingCachedTextAllocatesNothing) {
   const TSize Extent = C.TextExtent("Button1");
   EXPECT_EQ(AllocationCount(), Before);
   EXPECT_GT(Extent.Width, 0);
+}
+
+// Whether FreeType is mapped into this process (the test links it only
+// through the font source, which loads it while glyphs are rendered).
+bool FreeTypeLoaded() {
+  std::ifstream Maps("/proc/self/maps");
+  for (std::string Line; std::getline(Maps, Line);)
+    if (Line.find("libfreetype") != std::string::npos) return true;
+  return false;
+}
+
+void ExpectSameGlyph(const TGlyphImage& A, const TGlyphImage& B) {
+  EXPECT_EQ(A.Left, B.Left);
+  EXPECT_EQ(A.Top, B.Top);
+  EXPECT_EQ(A.Width, B.Width);
+  EXPECT_EQ(A.Height, B.Height);
+  EXPECT_EQ(A.Advance, B.Advance);
+  EXPECT_EQ(A.Coverage, B.Coverage);
+}
+
+// The font engine is loaded while glyphs are rendered, unloaded when every
+// face rests, and a face that rested renders the glyphs it has not kept as
+// one that never rested does: same size, same ink.
+TEST_F(TTextTest, FacesRestWithoutTheFontEngineAndRenderAfterwardsAsBefore) {
+  TMemoryTarget T(100, 30, Sky);
+  TCanvas C(T);
+  C.TextAt(3, 3, "Button1");
+  RestFontFaces();
+  EXPECT_FALSE(FreeTypeLoaded());
+  C.TextAt(3, 3, "Button1");  // every glyph kept: nothing to load
+  EXPECT_FALSE(FreeTypeLoaded());
+
+  std::unique_ptr<TFontFace> Rested = FontconfigFontSource().OpenFace("sans-serif", 12);
+  std::unique_ptr<TFontFace> Awake = FontconfigFontSource().OpenFace("sans-serif", 12);
+  ASSERT_TRUE(Rested && Awake);
+  EXPECT_TRUE(FreeTypeLoaded());
+  Rested->Glyph('H');
+  Rested->Rest();
+  for (char32_t Code : {U'x', U'g', U'%', U'\u00E9'}) {
+    SCOPED_TRACE(std::to_string(Code));
+    ExpectSameGlyph(Rested->Glyph(Code), Awake->Glyph(Code));
+    EXPECT_GT(Rested->Glyph(Code).Advance, 0);
+  }
+  Rested->Rest();
+  EXPECT_TRUE(FreeTypeLoaded());  // the other face still holds it
+  Awake->Rest();
+  EXPECT_FALSE(FreeTypeLoaded());
+}
+
+// A glyph asked for while its face cannot be opened again draws nothing that
+// time and is not kept: once the file is back it is rendered.
+TEST_F(TTextTest, AGlyphThatCannotBeRenderedNowIsRenderedTheNextTime) {
+  std::string File;
+  int Index = 0;
+  ASSERT_TRUE(FindFontFile("sans-serif", 12, File, Index));
+  const std::string Copy = "/tmp/sky-font-" + std::to_string(getpid()) + ".ttf";
+  const std::string Away = Copy + ".away";
+  {
+    std::ifstream In(File, std::ios::binary);
+    std::ofstream Out(Copy, std::ios::binary);
+    Out << In.rdbuf();
+  }
+  std::unique_ptr<TFontFace> Face = OpenFreeTypeFace(Copy, Index, 12);
+  ASSERT_TRUE(Face);
+  Face->Rest();
+  ASSERT_EQ(std::rename(Copy.c_str(), Away.c_str()), 0);
+  const TGlyphImage& Missing = Face->Glyph('Q');
+  EXPECT_EQ(Missing.Advance, 0);
+  EXPECT_TRUE(Missing.Coverage.empty());
+  ASSERT_EQ(std::rename(Away.c_str(), Copy.c_str()), 0);
+  EXPECT_GT(Face->Glyph('Q').Advance, 0);
+  EXPECT_FALSE(Face->Glyph('Q').Coverage.empty());
+  Face->Rest();
+  std::remove(Copy.c_str());
 }
 
 // In a child process whose fontconfig knows no fonts.

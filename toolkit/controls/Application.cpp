@@ -10,6 +10,7 @@
 #include "toolkit/base/OutOfMemory.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/base/StandardDescriptors.h"
+#include "toolkit/graphics/FontEngine.h"
 
 static TApplication TheApplication;
 TApplication* const Application = &TheApplication;
@@ -76,6 +77,7 @@ void TApplication::Step(std::optional<TMonoTime> Deadline) {
   WidgetSet().WaitEvents(Deadline);
   RunDueTimers();
   PresentAll();
+  RestFontFaces();  // what drew text lets go of the font engine until text needs new glyphs
 }
 
 void TApplication::ProcessMessages() { Step(WidgetSet().Now()); }

@@ -2,6 +2,7 @@
 #include "Button.h"
 
 #include "PropertyList.h"
+#include "toolkit/graphics/FontEngine.h"
 
 TButton::TButton(TComponent* Owner) : TControl(Owner) {}
 
@@ -116,6 +117,8 @@ void TButton::Paint() {
   const TSize Extent = C.TextExtent(ButtonCaption);
   C.TextAt((Width() - Extent.Width) / 2, (Height() - Extent.Height) / 2, ButtonCaption);
 }
+
+void TButton::PrepareGlyphs() { ::PrepareGlyphs(TFont{}, ButtonCaption); }
 
 void TButton::DefineProperties(TPropertyList& List) {
   TControl::DefineProperties(List);

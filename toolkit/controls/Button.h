@@ -25,6 +25,7 @@ class TButton : public TControl {
 
   bool CanFocus() const override { return true; }
   void Paint() override;
+  void PrepareGlyphs() override;
   void MouseDown(TMouseButton Button, std::int32_t X, std::int32_t Y) override;
   void MouseMove(std::int32_t X, std::int32_t Y) override;
   void MouseUp(TMouseButton Button, std::int32_t X, std::int32_t Y) override;

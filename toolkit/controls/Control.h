@@ -56,6 +56,9 @@ class TControl : public TComponent {
   virtual void Paint() {}
   // Paints now if the parent has a window (the damage is presented later).
   void Repaint();
+  // Renders ahead, in the canvas's default font, the glyphs Paint will draw;
+  // the form asks before its window's pixels exist (see TForm::HandleNeeded).
+  virtual void PrepareGlyphs() {}
 
   // Input routed by the parent form, in control coordinates. Mouse events go to
   // the control under the pointer, or to the one that took the button press

@@ -132,17 +132,21 @@ void TForm::HandleNeeded() {
   P.Owner = PopupParent ? PopupParent->Window() : nullptr;
   P.CenterOnOwner = FormPosition == poOwnerFormCenter && P.Owner;
   P.Icon = Application->Icon();
-  // The controls' face is found before the window's pixels exist, so that the
-  // font configuration, held only while a font is looked up, never shares the
-  // memory peak with the framebuffer. The framebuffer's address space (its
-  // pixels and a converted copy at most) is held meanwhile, mapped but never
-  // usable, so never resident: short of it, start-up then still fails at the
-  // framebuffer with the out-of-memory line, not inside the font source, which
-  // may rewrite its caches empty. Without that room, or a face, the first drawing looks.
+  // The controls' face and the glyphs they draw are had before the window's
+  // pixels exist, so that the font configuration, held only while a font is
+  // looked up, and the font engine, held only while glyphs are rendered, never
+  // share the memory peak with the framebuffer. The framebuffer's address space
+  // (its pixels and a converted copy at most) is held during the lookup, mapped
+  // but never usable, so never resident: short of it, start-up then still fails
+  // at the framebuffer with the out-of-memory line, not inside the font source,
+  // which may rewrite its caches empty. Without that room, or a face, the first
+  // drawing looks.
   {
     const TAddressSpaceHold Room(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel));
     if (Room.Held()) PrepareFontFace(TFont{});
   }
+  for (TControl* Control : FormControls) Control->PrepareGlyphs();
+  RestFontFaces();
   NativeWindow = Application->WidgetSet().NewWindow(P, *this);
   PixelWrites.Replaced();
   RepaintArea({0, 0, FormWidth, FormHeight});

@@ -1,8 +1,5 @@
-// Faces from font files, rendered with FreeType.
+// Faces from font files, rendered with FreeType while glyphs are wanted.
 #include "FreeTypeFace.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,45 +9,107 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
+#include <utility>
+
+#include "FreeTypeLibrary.h"
 
 namespace {
 
-FT_Library Library() {
-  static FT_Library Lib = [] {
-    FT_Library L = nullptr;
-    if (FT_Init_FreeType(&L) != 0) L = nullptr;
-    return L;
-  }();
-  return Lib;
+std::int32_t CeilPixels(FT_Pos V) { return std::int32_t((V + 63) >> 6); }
+
+// FreeType reads the font through this stream instead of mapping the whole
+// file, so only the tables and glyphs it uses come into memory.
+unsigned long ReadFont(FT_Stream S, unsigned long Offset, unsigned char* Buffer, unsigned long Count) {
+  if (Count == 0) return Offset > S->size;  // a seek: zero when it is within the file
+  const ssize_t Read = pread(int(S->descriptor.value), Buffer, Count, off_t(Offset));
+  return Read < 0 ? 0 : static_cast<unsigned long>(Read);
 }
 
-std::int32_t CeilPixels(FT_Pos V) { return std::int32_t((V + 63) >> 6); }
+void CloseFont(FT_Stream S) {
+  close(int(S->descriptor.value));
+  delete S;
+}
+
+// Face Index of File at PixelSize pixels to the em; null when it cannot be
+// opened or sized.
+FT_Face OpenSizedFace(const TFreeType& Ft, const std::string& File, int Index, std::int32_t PixelSize) {
+  const int Fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  struct stat St {};
+  auto* S = new (std::nothrow) FT_StreamRec{};
+  if (!S || fstat(Fd, &St) != 0 || St.st_size <= 0 || std::uint64_t(St.st_size) > ULONG_MAX) {
+    delete S;
+    close(Fd);
+    return nullptr;
+  }
+  S->size = static_cast<unsigned long>(St.st_size);
+  S->descriptor.value = Fd;
+  S->read = ReadFont;
+  S->close = CloseFont;  // FreeType calls it when the face goes, or when opening fails
+  FT_Open_Args Args{};
+  Args.flags = FT_OPEN_STREAM;
+  Args.stream = S;
+  FT_Face Face = nullptr;
+  if (Ft.OpenFace(Ft.Library, &Args, Index, &Face) != 0) return nullptr;
+  if (Ft.SetPixelSizes(Face, 0, FT_UInt(PixelSize)) != 0) {
+    Ft.DoneFace(Face);
+    return nullptr;
+  }
+  return Face;
+}
+
+// FreeType and the open face, held between a glyph to render and the next rest.
+struct TOpenFace {
+  std::shared_ptr<const TFreeType> Ft;
+  FT_Face Face = nullptr;
+
+  TOpenFace() = default;
+  TOpenFace(std::shared_ptr<const TFreeType> Library, FT_Face Opened) : Ft(std::move(Library)), Face(Opened) {}
+  ~TOpenFace() {
+    if (Face) Ft->DoneFace(Face);
+  }
+  TOpenFace(TOpenFace&& Other) noexcept : Ft(std::move(Other.Ft)), Face(std::exchange(Other.Face, nullptr)) {}
+  TOpenFace& operator=(TOpenFace&& Other) noexcept {
+    std::swap(Ft, Other.Ft);
+    std::swap(Face, Other.Face);
+    return *this;
+  }
+  TOpenFace(const TOpenFace&) = delete;
+  TOpenFace& operator=(const TOpenFace&) = delete;
+
+  static TOpenFace Open(const std::string& File, int Index, std::int32_t PixelSize) {
+    std::shared_ptr<const TFreeType> Ft = LoadFreeType();
+    if (!Ft) return {};
+    FT_Face Face = OpenSizedFace(*Ft, File, Index, PixelSize);
+    return Face ? TOpenFace(std::move(Ft), Face) : TOpenFace();
+  }
+};
 
 class TFreeTypeFace final : public TCachingFontFace {
  public:
-  explicit TFreeTypeFace(FT_Face Face) : Face(Face) {
-    const FT_Size_Metrics& M = Face->size->metrics;
-    AscentPx = CeilPixels(M.ascender);
-    DescentPx = CeilPixels(-M.descender);
-  }
-  ~TFreeTypeFace() override { FT_Done_Face(Face); }
-  TFreeTypeFace(const TFreeTypeFace&) = delete;
-  TFreeTypeFace& operator=(const TFreeTypeFace&) = delete;
+  TFreeTypeFace(TOpenFace Opened, std::string File, int Index, std::int32_t PixelSize)
+      : TCachingFontFace(CeilPixels(Opened.Face->size->metrics.ascender),
+                         CeilPixels(-Opened.Face->size->metrics.descender)),
+        Open(std::move(Opened)),
+        File(std::move(File)),
+        Index(Index),
+        PixelSize(PixelSize) {}
 
-  std::int32_t Ascent() const override { return AscentPx; }
-  std::int32_t Descent() const override { return DescentPx; }
+  void Rest() override { Open = TOpenFace(); }
 
  private:
   // A glyph that cannot be loaded or rendered keeps its advance and draws nothing.
-  TGlyphImage Render(char32_t Code) override {
+  std::optional<TGlyphImage> Render(char32_t Code) override {
+    if (!Open.Face) Open = TOpenFace::Open(File, Index, PixelSize);
+    if (!Open.Face) return std::nullopt;
+    const TFreeType& Ft = *Open.Ft;
+    FT_Face Face = Open.Face;
     TGlyphImage G;
-    FT_UInt Index = FT_Get_Char_Index(Face, FT_ULong(Code));
-    if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
+    FT_UInt Glyph = Ft.GetCharIndex(Face, FT_ULong(Code));
+    if (Ft.LoadGlyph(Face, Glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
     FT_GlyphSlot Slot = Face->glyph;
     G.Advance = std::int32_t((Slot->advance.x + 32) >> 6);
-    if (Slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
+    if (Slot->format != FT_GLYPH_FORMAT_BITMAP && Ft.RenderGlyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
       return G;
     const FT_Bitmap& B = Slot->bitmap;
     if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return G;
@@ -74,55 +133,16 @@ class TFreeTypeFace final : public TCachingFontFace {
     return G;
   }
 
-  FT_Face Face;
-  std::int32_t AscentPx = 0;
-  std::int32_t DescentPx = 0;
+  TOpenFace Open;
+  std::string File;
+  int Index;
+  std::int32_t PixelSize;
 };
-
-// FreeType reads the font through this stream instead of mapping the whole
-// file, so only the tables and glyphs it uses come into memory.
-unsigned long ReadFont(FT_Stream S, unsigned long Offset, unsigned char* Buffer, unsigned long Count) {
-  if (Count == 0) return Offset > S->size;  // a seek: zero when it is within the file
-  const ssize_t Read = pread(int(S->descriptor.value), Buffer, Count, off_t(Offset));
-  return Read < 0 ? 0 : static_cast<unsigned long>(Read);
-}
-
-void CloseFont(FT_Stream S) {
-  close(int(S->descriptor.value));
-  delete S;
-}
-
-FT_Face OpenFontFile(FT_Library Lib, const std::string& File, int Index) {
-  const int Fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return nullptr;
-  struct stat St {};
-  auto* S = new (std::nothrow) FT_StreamRec{};
-  if (!S || fstat(Fd, &St) != 0 || St.st_size <= 0 || std::uint64_t(St.st_size) > ULONG_MAX) {
-    delete S;
-    close(Fd);
-    return nullptr;
-  }
-  S->size = static_cast<unsigned long>(St.st_size);
-  S->descriptor.value = Fd;
-  S->read = ReadFont;
-  S->close = CloseFont;  // FreeType calls it when the face goes, or when opening fails
-  FT_Open_Args Args{};
-  Args.flags = FT_OPEN_STREAM;
-  Args.stream = S;
-  FT_Face Face = nullptr;
-  return FT_Open_Face(Lib, &Args, Index, &Face) == 0 ? Face : nullptr;
-}
 
 }  // namespace
 
 std::unique_ptr<TFontFace> OpenFreeTypeFace(const std::string& Path, std::int32_t Index, std::int32_t PixelSize) {
-  FT_Library Lib = Library();
-  if (!Lib) return nullptr;
-  FT_Face Face = OpenFontFile(Lib, Path, Index);
-  if (!Face) return nullptr;
-  if (FT_Set_Pixel_Sizes(Face, 0, FT_UInt(PixelSize)) != 0) {
-    FT_Done_Face(Face);
-    return nullptr;
-  }
-  return std::make_unique<TFreeTypeFace>(Face);
+  TOpenFace Opened = TOpenFace::Open(Path, Index, PixelSize);
+  if (!Opened.Face) return nullptr;
+  return std::make_unique<TFreeTypeFace>(std::move(Opened), Path, Index, PixelSize);
 }

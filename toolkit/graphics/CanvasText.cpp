@@ -8,25 +8,6 @@
 
 namespace {
 
-// The next code point of Text from byte Pos on, advancing Pos; a malformed or
-// truncated sequence yields U+FFFD and consumes one byte.
-char32_t NextCodePoint(const std::string& Text, std::size_t& Pos) {
-  const std::uint8_t Lead = std::uint8_t(Text[Pos++]);
-  if (Lead < 0x80) return Lead;
-  const int Extra = Lead < 0xC2 ? -1 : Lead < 0xE0 ? 1 : Lead < 0xF0 ? 2 : Lead < 0xF5 ? 3 : -1;
-  if (Extra < 0 || Text.size() - Pos < std::size_t(Extra)) return 0xFFFD;
-  char32_t Code = Lead & (0x3F >> Extra);
-  for (int I = 0; I < Extra; ++I) {
-    const std::uint8_t B = std::uint8_t(Text[Pos + std::size_t(I)]);
-    if ((B & 0xC0) != 0x80) return 0xFFFD;
-    Code = (Code << 6) | (B & 0x3F);
-  }
-  static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
-  if (Code < Least[Extra] || Code > 0x10FFFF || (Code >= 0xD800 && Code < 0xE000)) return 0xFFFD;
-  Pos += std::size_t(Extra);
-  return Code;
-}
-
 // Blends Color into the pixels under glyph G with its top-left at (X, Y):
 // each pixel moves from its colour towards Color by coverage/255, rounded;
 // coverage 0 leaves a pixel alone and 255 sets it to Color. Clipped to S;

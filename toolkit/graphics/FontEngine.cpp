@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,10 @@ std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>& Face
   return All;
 }
 
+// Whether a face may hold more than its glyphs: one was opened or rendered
+// since the last rest.
+bool FacesAwake = false;
+
 }  // namespace
 
 void PrepareFontFace(const TFont& Font) {
@@ -26,8 +31,23 @@ void PrepareFontFace(const TFont& Font) {
   if (Faces().count(Key)) return;
   TFontSource* Source = GraphicsPlatform().Fonts();
   if (!Source) return;
-  if (std::unique_ptr<TFontFace> Face = Source->OpenFace(Key.first, Key.second))
+  if (std::unique_ptr<TFontFace> Face = Source->OpenFace(Key.first, Key.second)) {
+    FacesAwake = true;
     Faces().emplace(std::move(Key), std::move(Face));
+  }
+}
+
+void PrepareGlyphs(const TFont& Font, const std::string& Text) {
+  const auto It = Faces().find(std::make_pair(Font.Name, FontPixelSize(Font.Size)));
+  if (It == Faces().end() || !It->second) return;
+  for (std::size_t Pos = 0; Pos < Text.size();) It->second->Glyph(NextCodePoint(Text, Pos));
+}
+
+void RestFontFaces() {
+  if (!FacesAwake) return;
+  FacesAwake = false;
+  for (auto& [Key, Face] : Faces())
+    if (Face) Face->Rest();
 }
 
 TFontFace* FindFontFace(const TFont& Font) {
@@ -42,6 +62,7 @@ TFontFace* FindFontFace(const TFont& Font) {
   if (It == Faces.end()) {
     TFontSource* Source = GraphicsPlatform().Fonts();
     std::unique_ptr<TFontFace> Face = Source ? Source->OpenFace(Font.Name, PixelSize) : nullptr;
+    FacesAwake = FacesAwake || Face;
     if (!Face && !Reported) {
       Reported = true;
       std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n", ProgramName(),
@@ -55,11 +76,30 @@ TFontFace* FindFontFace(const TFont& Font) {
 }
 
 const TGlyphImage& TCachingFontFace::Glyph(char32_t Code) {
-  if (Code < 128) {
-    if (!Ascii[Code]) Ascii[Code] = std::make_unique<TGlyphImage>(Render(Code));
-    return *Ascii[Code];
+  static const TGlyphImage Unrendered;
+  if (Code < 128 && Ascii[Code]) return *Ascii[Code];
+  if (Code >= 128)
+    if (const auto It = Others.find(Code); It != Others.end()) return It->second;
+  FacesAwake = true;
+  std::optional<TGlyphImage> G = Render(Code);
+  if (!G) return Unrendered;
+  if (Code < 128) return *(Ascii[Code] = std::make_unique<TGlyphImage>(std::move(*G)));
+  return Others.emplace(Code, std::move(*G)).first->second;
+}
+
+char32_t NextCodePoint(const std::string& Text, std::size_t& Pos) {
+  const std::uint8_t Lead = std::uint8_t(Text[Pos++]);
+  if (Lead < 0x80) return Lead;
+  const int Extra = Lead < 0xC2 ? -1 : Lead < 0xE0 ? 1 : Lead < 0xF0 ? 2 : Lead < 0xF5 ? 3 : -1;
+  if (Extra < 0 || Text.size() - Pos < std::size_t(Extra)) return 0xFFFD;
+  char32_t Code = Lead & (0x3F >> Extra);
+  for (int I = 0; I < Extra; ++I) {
+    const std::uint8_t B = std::uint8_t(Text[Pos + std::size_t(I)]);
+    if ((B & 0xC0) != 0x80) return 0xFFFD;
+    Code = (Code << 6) | (B & 0x3F);
   }
-  auto It = Others.find(Code);
-  if (It == Others.end()) It = Others.emplace(Code, Render(Code)).first;
-  return It->second;
+  static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (Code < Least[Extra] || Code > 0x10FFFF || (Code >= 0xD800 && Code < 0xE000)) return 0xFFFD;
+  Pos += std::size_t(Extra);
+  return Code;
 }

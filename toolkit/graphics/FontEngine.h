@@ -2,8 +2,11 @@
 // Fonts for the canvas: a face matched by name and size, with its glyphs
 // rendered once as 8-bit coverage masks and kept for the life of the process.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,18 +34,30 @@ class TFontFace {
   // The glyph for a Unicode code point (the face's missing-glyph box when it has
   // none); the reference stays valid for the life of the process.
   virtual const TGlyphImage& Glyph(char32_t Code) = 0;
+  // Lets go of what rendering takes beyond the glyphs kept (a font engine
+  // loaded for it, the open file); the next glyph not yet kept takes it again.
+  virtual void Rest() = 0;
 };
 
 // A face that renders each glyph the first time it is asked for and keeps it.
 class TCachingFontFace : public TFontFace {
  public:
+  TCachingFontFace(std::int32_t Ascent, std::int32_t Descent) : AscentPx(Ascent), DescentPx(Descent) {}
+  std::int32_t Ascent() const final { return AscentPx; }
+  std::int32_t Descent() const final { return DescentPx; }
+  // A glyph that cannot be rendered now draws nothing and has no advance, and
+  // is asked for again the next time.
   const TGlyphImage& Glyph(char32_t Code) final;
 
  protected:
-  // A glyph that cannot be rendered keeps its advance and draws nothing.
-  virtual TGlyphImage Render(char32_t Code) = 0;
+  // A glyph that cannot be loaded keeps its advance and draws nothing; nullopt
+  // when nothing can be rendered now (the font engine or the file cannot be
+  // had), so that nothing is kept.
+  virtual std::optional<TGlyphImage> Render(char32_t Code) = 0;
 
  private:
+  std::int32_t AscentPx;
+  std::int32_t DescentPx;
   std::unique_ptr<TGlyphImage> Ascii[128];
   std::unordered_map<char32_t, TGlyphImage> Others;
 };
@@ -56,6 +71,15 @@ TFontFace* FindFontFace(const TFont& Font);
 // Looks the face up ahead of its first use where it can be had; a failure is
 // neither reported nor kept, so the first use looks again.
 void PrepareFontFace(const TFont& Font);
+// Renders ahead the glyphs of Text (UTF-8) in Font's face, where it has been
+// looked up already.
+void PrepareGlyphs(const TFont& Font, const std::string& Text);
+// Rests every face that rendered since the last call; cheap when none did.
+void RestFontFaces();
+
+// The next code point of UTF-8 Text from byte Pos on, advancing Pos; a
+// malformed or truncated sequence yields U+FFFD and consumes one byte.
+char32_t NextCodePoint(const std::string& Text, std::size_t& Pos);
 
 // The screen resolution that font sizes in points are taken at.
 inline constexpr std::int32_t FontScreenDpi = 96;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +49,7 @@ LOGFONTW NamedFont(const std::string& Name, std::int32_t PixelSize) {
 class TGdiFace final : public TCachingFontFace {
  public:
   TGdiFace(HDC Dc, HFONT Font, const TEXTMETRICW& Metrics)
-      : Dc(Dc), Font(Font), AscentPx(Metrics.tmAscent), DescentPx(Metrics.tmDescent) {}
+      : TCachingFontFace(Metrics.tmAscent, Metrics.tmDescent), Dc(Dc), Font(Font) {}
   ~TGdiFace() override {
     DeleteDC(Dc);
     DeleteObject(Font);
@@ -56,8 +57,8 @@ class TGdiFace final : public TCachingFontFace {
   TGdiFace(const TGdiFace&) = delete;
   TGdiFace& operator=(const TGdiFace&) = delete;
 
-  std::int32_t Ascent() const override { return AscentPx; }
-  std::int32_t Descent() const override { return DescentPx; }
+  // The platform keeps the font, and the memory context is a handle.
+  void Rest() override {}
 
  private:
   // The face's glyph index for Code; 0, its missing-glyph box, when it has none.
@@ -71,7 +72,7 @@ class TGdiFace final : public TCachingFontFace {
   }
 
   // A glyph the platform cannot render keeps its advance and draws nothing.
-  TGlyphImage Render(char32_t Code) override {
+  std::optional<TGlyphImage> Render(char32_t Code) override {
     TGlyphImage G;
     static constexpr MAT2 Identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     const UINT Format = GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX;
@@ -103,8 +104,6 @@ class TGdiFace final : public TCachingFontFace {
 
   HDC Dc;
   HFONT Font;
-  std::int32_t AscentPx;
-  std::int32_t DescentPx;
 };
 
 class TGdiFontSource final : public TFontSource {
