@@ -30,8 +30,10 @@ bool TXvfbServer::Start(const std::string& Geometry, const std::string& Extra) {
     dup2(Null, 0);
     dup2(Null, 1);
     dup2(Null, 2);
+    // -noreset: a server that resets when its last client leaves can leave a
+    // client that connected meanwhile unserved, its requests never read.
     std::vector<std::string> Argv = {"Xvfb", "-displayfd", std::to_string(Pipe[1]), "-screen", "0",
-                                     Geometry, "-nolisten", "tcp"};
+                                     Geometry, "-nolisten", "tcp", "-noreset"};
     std::stringstream More(Extra);
     for (std::string A; More >> A;) Argv.push_back(A);
     std::vector<char*> Args;

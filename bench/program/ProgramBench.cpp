@@ -352,8 +352,13 @@ TDrift MeasureProgramDrift(const std::string& Sky, TXvfbServer& Server, bool Shm
   else
     Env.emplace_back("SKY_NO_SHM", "1");
   TRealProgram P(Sky, Server.Display(), Env);
-  if (!P.WaitWindow(10000) || !P.Press()) {
-    std::printf("  the program did not start drifting: %s\n", P.Process().Stderr().c_str());
+  if (!P.WaitWindow(10000)) {
+    std::printf("  the program's window did not appear: %s\n", P.Process().Stderr().c_str());
+    return {};
+  }
+  if (!P.Press()) {
+    std::printf("  the press did not paint the sky (pixel %06X): %s\n", unsigned(P.PaintBoxPixel(300, 200)),
+                P.Process().Stderr().c_str());
     return {};
   }
   TDrift D = SampleDrift(P.Pid(), Server, Seconds);
