@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "LibrarySymbol.h"
+
 namespace {
 
 constexpr double ScreenDpi = 96;
@@ -52,8 +54,7 @@ struct TFontconfig {
 
   template <class F>
   bool Get(F& Function, const char* Name) {
-    Function = reinterpret_cast<F>(dlsym(Library, Name));
-    return Function != nullptr;
+    return LoadSymbol(Library, Function, Name);
   }
 };
 

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include "LibrarySymbol.h"
+
 namespace {
 
 struct TLoadedFreeType : TFreeType {
@@ -11,8 +13,7 @@ struct TLoadedFreeType : TFreeType {
 
   template <class F>
   bool Get(F& Function, const char* Name) {
-    Function = reinterpret_cast<F>(dlsym(Handle, Name));
-    return Function != nullptr;
+    return LoadSymbol(Handle, Function, Name);
   }
 };
 
