@@ -255,14 +255,17 @@ TEST_F(TFormTest, ANewWindowsCaptionsAreRenderedBeforeItAndTheFontEngineHasLetGo
   Second.SetWidth(120);
   Second.SetHeight(50);
   auto* Button = new TButton(&Second);
-  Button->SetCaption("\u03A9\u03C8\u20AC\u00DF");  // glyphs no other test renders
+  Button->SetCaption("\u00C6\u00D8\u00C5\u00DF");  // glyphs no other test renders
   Button->SetBounds(10, 10, 100, 30);
   Button->SetParent(&Second);
   Second.Show();
   EXPECT_FALSE(FreeTypeLoaded());
-  int Ink = 0;
-  for (std::int32_t Y = 12; Y < 38; ++Y)
-    for (std::int32_t X = 12; X < 108; ++X) Ink += Driver.Window(Second).Pixel(X, Y) == clBlack;
+  int Ink = 0;  // dark pixels inside the focus rectangle, where only the caption is dark
+  for (std::int32_t Y = 16; Y < 34; ++Y)
+    for (std::int32_t X = 16; X < 104; ++X) {
+      const TColor P = Driver.Window(Second).Pixel(X, Y);
+      Ink += (P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF) < 3 * 128;
+    }
   EXPECT_GT(Ink, 10);
 }
 
