@@ -446,9 +446,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A compared build starts in turn with the program, one run each.
   std::string Error;
-  const std::vector<TStartupRun> Runs =
-      O.CpuOnly ? std::vector<TStartupRun>{} : MeasureStartup(Sky, Server.Display(), {}, O.StartupRuns, Error);
+  std::vector<TStartupRun> Runs;
+  std::vector<double> ComparedMapped;
+  for (int Run = 0; Run < (O.CpuOnly ? 0 : O.StartupRuns); ++Run) {
+    for (const TStartupRun& R : MeasureStartup(Sky, Server.Display(), {}, 1, Error)) Runs.push_back(R);
+    if (!O.Compare.empty())
+      for (const TStartupRun& R : MeasureStartup(O.Compare, Server.Display(), {}, 1, Error))
+        ComparedMapped.push_back(R.MappedMs);
+  }
   std::vector<double> Mapped;
   int CleanExits = 0;
   for (const TStartupRun& R : Runs) {
@@ -456,12 +463,16 @@ int main(int argc, char** argv) {
     if (WIFEXITED(R.ExitStatus) && WEXITSTATUS(R.ExitStatus) == 0) ++CleanExits;
   }
   const double StartupMs = Median(Mapped);
+
   if (!Mapped.empty())
     std::printf("\nstart-up to the mapped window (fork to MapNotify), %zu runs: median %.1f ms, min %.1f, max %.1f; %d of them ended with exit code 0 on WM_DELETE_WINDOW\n",
                 Mapped.size(), StartupMs, *std::min_element(Mapped.begin(), Mapped.end()),
                 *std::max_element(Mapped.begin(), Mapped.end()), CleanExits);
   else if (!O.CpuOnly)
     std::printf("\nstart-up not measured: %s\n", Error.c_str());
+  if (!ComparedMapped.empty())
+    std::printf("start-up of the compared build, in turn with the program's: median %.1f ms of %zu runs\n",
+                Median(ComparedMapped), ComparedMapped.size());
 
   // Memory while starting, sampled from the fork on: start-up is where the
   // font configuration and the icon come and go.
