@@ -390,7 +390,7 @@ struct TRatios {
 void PrintRatio(const char* What, const TRatios& R, double Goal) {
   if (R.Ratio.empty()) return;
   const double M = Median(R.Ratio);
-  std::printf("  %-30s %5.2f x the floor (rounds %.2f .. %.2f)   goal <= %.1f x %s; median %.4f s per 1000 ticks, floor %.4f s\n",
+  std::printf("  %-30s %5.3f x the floor (rounds %.2f .. %.2f)   goal <= %.1f x %s; median %.4f s per 1000 ticks, floor %.4f s\n",
               What, M, *std::min_element(R.Ratio.begin(), R.Ratio.end()), *std::max_element(R.Ratio.begin(), R.Ratio.end()),
               Goal, M <= Goal ? "met" : "MISSED", Median(R.Program), Median(R.Floor));
 }
