@@ -1,12 +1,12 @@
 // The main window: its window, painting of lost areas, resizing, presenting,
 // the paint box's surface and closing.
 #include "ControlsFixture.h"
+#include "tests/support/LoadedLibrary.h"
 #include "toolkit/controls/Button.h"
 #include "toolkit/controls/ErrorIcon.h"
 #include "toolkit/graphics/Bitmap.h"
 
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -238,15 +238,6 @@ TEST_F(TFormTest, ExtremePointerCoordinatesReachAHeldButtonSafely) {
   EXPECT_EQ(Probe.Clicks, 0);
 }
 
-// Whether FreeType is mapped into this process, which loads it only while
-// glyphs are rendered (never on Windows, whose glyphs are the platform's).
-bool FreeTypeLoaded() {
-  std::ifstream Maps("/proc/self/maps");
-  for (std::string Line; std::getline(Maps, Line);)
-    if (Line.find("libfreetype") != std::string::npos) return true;
-  return false;
-}
-
 // The glyphs of a new window's captions are rendered before its pixels exist,
 // and the font engine has let go by then, so that the two never share the
 // memory peak: after Show the caption is drawn and no engine is loaded.
@@ -259,7 +250,7 @@ TEST_F(TFormTest, ANewWindowsCaptionsAreRenderedBeforeItAndTheFontEngineHasLetGo
   Button->SetBounds(10, 10, 100, 30);
   Button->SetParent(&Second);
   Second.Show();
-  EXPECT_FALSE(FreeTypeLoaded());
+  EXPECT_FALSE(LibraryLoaded("libfreetype"));
   int Ink = 0;  // dark pixels inside the focus rectangle, where only the caption is dark
   for (std::int32_t Y = 16; Y < 34; ++Y)
     for (std::int32_t X = 16; X < 104; ++X) {

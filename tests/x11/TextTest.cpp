@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LoadedLibrary.h"
 #include "toolkit/fontconfig/FontFileLookup.h"
 #include "toolkit/fontconfig/FontconfigSource.h"
 #include "toolkit/fontconfig/FreeTypeFace.h"
@@ -165,15 +166,6 @@ TEST_F(TTextTest, RedrawingCachedTextAllocatesNothing) {
   EXPECT_GT(Extent.Width, 0);
 }
 
-// Whether FreeType is mapped into this process (the test links it only
-// through the font source, which loads it while glyphs are rendered).
-bool FreeTypeLoaded() {
-  std::ifstream Maps("/proc/self/maps");
-  for (std::string Line; std::getline(Maps, Line);)
-    if (Line.find("libfreetype") != std::string::npos) return true;
-  return false;
-}
-
 void ExpectSameGlyph(const TGlyphImage& A, const TGlyphImage& B) {
   EXPECT_EQ(A.Left, B.Left);
   EXPECT_EQ(A.Top, B.Top);
@@ -191,14 +183,14 @@ TEST_F(TTextTest, FacesRestWithoutTheFontEngineAndRenderAfterwardsAsBefore) {
   TCanvas C(T);
   C.TextAt(3, 3, "Button1");
   RestFontFaces();
-  EXPECT_FALSE(FreeTypeLoaded());
+  EXPECT_FALSE(LibraryLoaded("libfreetype"));
   C.TextAt(3, 3, "Button1");  // every glyph kept: nothing to load
-  EXPECT_FALSE(FreeTypeLoaded());
+  EXPECT_FALSE(LibraryLoaded("libfreetype"));
 
   std::unique_ptr<TFontFace> Rested = FontconfigFontSource().OpenFace("sans-serif", 12);
   std::unique_ptr<TFontFace> Awake = FontconfigFontSource().OpenFace("sans-serif", 12);
   ASSERT_TRUE(Rested && Awake);
-  EXPECT_TRUE(FreeTypeLoaded());
+  EXPECT_TRUE(LibraryLoaded("libfreetype"));
   Rested->Glyph('H');
   Rested->Rest();
   for (char32_t Code : {U'x', U'g', U'%', U'\u00E9'}) {
@@ -207,9 +199,9 @@ TEST_F(TTextTest, FacesRestWithoutTheFontEngineAndRenderAfterwardsAsBefore) {
     EXPECT_GT(Rested->Glyph(Code).Advance, 0);
   }
   Rested->Rest();
-  EXPECT_TRUE(FreeTypeLoaded());  // the other face still holds it
+  EXPECT_TRUE(LibraryLoaded("libfreetype"));  // the other face still holds it
   Awake->Rest();
-  EXPECT_FALSE(FreeTypeLoaded());
+  EXPECT_FALSE(LibraryLoaded("libfreetype"));
 }
 
 // A glyph asked for while its face cannot be opened again draws nothing that
