@@ -145,7 +145,7 @@ static std::optional<TRect> Offset(const TRect& R, TPoint O) {
   return TRect{std::int32_t(L), std::int32_t(T), std::int32_t(Rt), std::int32_t(B)};
 }
 
-// Rows whose pixels a copy asks for before it compares them.
+// Rows whose pixels a copy asks for before it reaches them.
 constexpr std::int64_t RowsAhead = 4;
 
 static bool MemoryOverlaps(const TPixelSurface& A, const TRect& RA, const TPixelSurface& B,

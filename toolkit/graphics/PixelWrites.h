@@ -1,7 +1,7 @@
 #pragma once
 // The tally of writes to one store of pixels (a window's framebuffer, a
 // bitmap's memory), shared by every canvas target drawing on it. It lets a
-// plain copy repeated between the same two places compare only what has been
+// plain copy repeated between the same two places copy only what has been
 // written to its destination since the last time: the rest still equals the
 // source, if nothing has touched the source meanwhile.
 
