@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "TimedEpollSwitch.h"
 #include "harness/WmProtocol.h"
 
 namespace {
@@ -21,7 +22,31 @@ TMonoTime CpuTime() {
   return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
 }
 
-TEST_F(TEventLoopTest, WithNothingToDoItSleepsUntilTheDeadline) {
+// The sleeps, with the connection in an epoll set and where the kernel refuses
+// the timed epoll wait: then the first wait finds out and every later one polls.
+class TEventLoopSleepTest : public TX11Test, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TX11Test::SetUp();
+    TimedEpoll::Calls = 0;
+    TimedEpoll::Refused = GetParam();
+  }
+  void TearDown() override {
+    TimedEpoll::Refused = false;
+    TX11Test::TearDown();
+  }
+  void ExpectWaitsWentThroughEpoll() {
+    if (GetParam())
+      EXPECT_EQ(TimedEpoll::Calls, 1) << "a refused epoll wait is tried again";
+    else
+      EXPECT_GT(TimedEpoll::Calls, 1) << "the loop does not wait in the epoll set";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, TEventLoopSleepTest, ::testing::Values(false, true),
+                         [](const auto& Info) { return Info.param ? "EpollRefused" : "InEpollSet"; });
+
+TEST_P(TEventLoopSleepTest, WithNothingToDoItSleepsUntilTheDeadline) {
   OpenShown(Params(0, 0, 50, 50));
   PumpFor(100);  // let the first events settle
   Sink.Events.clear();
@@ -30,9 +55,10 @@ TEST_F(TEventLoopTest, WithNothingToDoItSleepsUntilTheDeadline) {
   while (Set->Now() < Deadline) Set->WaitEvents(Deadline);
   EXPECT_LT(CpuTime() - Cpu, 50ms) << "the loop spins instead of sleeping";
   EXPECT_TRUE(Sink.Events.empty());
+  ExpectWaitsWentThroughEpoll();
 }
 
-TEST_F(TEventLoopTest, WithoutDeadlineItSleepsUntilAnEventArrives) {
+TEST_P(TEventLoopSleepTest, WithoutDeadlineItSleepsUntilAnEventArrives) {
   TX11Window& W = OpenShown(Params(0, 0, 50, 50));
   PumpFor(100);
   Sink.Events.clear();
@@ -56,6 +82,7 @@ TEST_F(TEventLoopTest, WithoutDeadlineItSleepsUntilAnEventArrives) {
   int WaitStatusValue = 0;
   waitpid(Sender, &WaitStatusValue, 0);
   EXPECT_TRUE(WIFEXITED(WaitStatusValue) && WEXITSTATUS(WaitStatusValue) == 0);
+  ExpectWaitsWentThroughEpoll();
 }
 
 TEST_F(TEventLoopTest, PendingEventsAreDeliveredEvenPastTheDeadline) {

@@ -5,7 +5,6 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "X11ConnectionWait.h"
 #include "X11Errors.h"
 #include "X11Printable.h"
 #include "X11StartupWatch.h"
@@ -126,7 +126,8 @@ void ChooseVisual(TX11Context& C) {
 
 class TX11WidgetSet final : public TWidgetSet {
  public:
-  explicit TX11WidgetSet(std::shared_ptr<TX11Context> Context) : Ctx(std::move(Context)) {}
+  explicit TX11WidgetSet(std::shared_ptr<TX11Context> Context)
+      : Ctx(std::move(Context)), Connection(ConnectionNumber(Ctx->Dpy)) {}
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
@@ -167,8 +168,7 @@ class TX11WidgetSet final : public TWidgetSet {
         Timeout.tv_sec = time_t(Left.count() / 1000000000);
         Timeout.tv_nsec = long(Left.count() % 1000000000);
       }
-      pollfd P{ConnectionNumber(D), POLLIN, 0};
-      const int R = ppoll(&P, 1, Deadline ? &Timeout : nullptr, nullptr);
+      const int R = Connection.Wait(Deadline ? &Timeout : nullptr);
       if (R == 0) break;
       if (R < 0 && errno != EINTR) Fail("waiting for the X server failed: ", std::strerror(errno));
       if (R > 0) XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
@@ -202,6 +202,7 @@ class TX11WidgetSet final : public TWidgetSet {
   }
 
   std::shared_ptr<TX11Context> Ctx;
+  TX11ConnectionWait Connection;
 };
 
 }  // namespace
