@@ -175,7 +175,7 @@ TModeFigures MeasureMode(const std::string& Sky, TXvfbServer& Server, bool Shm, 
     F.RssIdleKb = B.RssKb;
     std::string Error;
     const std::vector<TSyscall> Polls =
-        TraceSyscalls(Pid, "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait", O.IdleSeconds, Error, &F.PollTool);
+        TraceSyscalls(Pid, "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,epoll_pwait2", O.IdleSeconds, Error, &F.PollTool);
     if (Error.empty() || !Polls.empty())
       F.IdlePollReturns = int(std::count_if(Polls.begin(), Polls.end(), [](const TSyscall& S) { return S.Returned(); }));
     else

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TimedEpollSwitch.h"
+#include "InterposedCalls.h"
 #include "harness/WmProtocol.h"
 
 namespace {
@@ -28,18 +28,18 @@ class TEventLoopSleepTest : public TX11Test, public ::testing::WithParamInterfac
  protected:
   void SetUp() override {
     TX11Test::SetUp();
-    TimedEpoll::Calls = 0;
-    TimedEpoll::Refused = GetParam();
+    InterposedCalls::EpollWaits = 0;
+    InterposedCalls::EpollRefused = GetParam();
   }
   void TearDown() override {
-    TimedEpoll::Refused = false;
+    InterposedCalls::EpollRefused = false;
     TX11Test::TearDown();
   }
   void ExpectWaitsWentThroughEpoll() {
     if (GetParam())
-      EXPECT_EQ(TimedEpoll::Calls, 1) << "a refused epoll wait is tried again";
+      EXPECT_EQ(InterposedCalls::EpollWaits, 1) << "a refused epoll wait is tried again";
     else
-      EXPECT_GT(TimedEpoll::Calls, 1) << "the loop does not wait in the epoll set";
+      EXPECT_GT(InterposedCalls::EpollWaits, 1) << "the loop does not wait in the epoll set";
   }
 };
 

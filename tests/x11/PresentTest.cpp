@@ -10,6 +10,8 @@
 #include <climits>
 #include <thread>
 
+#include "InterposedCalls.h"
+
 namespace {
 
 struct TPresentCase {
@@ -139,6 +141,52 @@ TEST_F(TSlowServerTest, TheFramebufferIsDrawnAgainOnlyOnceTheServerHasReadThePre
   XCloseDisplay(Grabber);
   EXPECT_TRUE(WaitedForTheServer);
   EXPECT_TRUE(ShowsPixels(W.Handle(), {0, 0, 200, 100}, [](auto X, auto Y) { return PatternPixel(X, Y, 2); }));
+}
+
+// An event that arrives while the loop waits for the server to read a present
+// is delivered at once, not when something next comes.
+TEST_F(TSlowServerTest, AnEventThatCameDuringTheWaitIsDeliveredAtOnce) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  W.Present(W.Framebuffer().Bounds());
+  PumpFor(100);
+  Sink.Events.clear();
+  ::Display* Grabber = XOpenDisplay(Server.Display().c_str());
+  ASSERT_NE(Grabber, nullptr);
+  XGrabServer(Grabber);
+  XSync(Grabber, False);
+  W.Present(W.Framebuffer().Bounds());  // read only after the grab
+  std::thread Release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SendWmProtocol(Grabber, W.Handle(), "WM_DELETE_WINDOW");  // carried out before the wait's own request
+    XUngrabServer(Grabber);
+    XSync(Grabber, False);
+  });
+  W.Framebuffer();  // waits for the server
+  Release.join();
+  XCloseDisplay(Grabber);
+  const TMonoTime Start = Set->Now();
+  Set->WaitEvents(Start + std::chrono::seconds(2));
+  EXPECT_EQ(Sink.Count(TWindowEvent::TKind::CloseRequest), 1);
+  EXPECT_LT(Set->Now() - Start, std::chrono::milliseconds(500));
+}
+
+// A tick's present reads the connection once, in its flush, also after the
+// loop has had to wait for the server: presents sent faster than the fence
+// confirms them end in such a wait.
+TEST_F(TSlowServerTest, AfterAWaitForTheServerEachPresentReadsTheConnectionOnce) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  PumpFor(100);
+  const TRect Band{0, 40, 200, 60};
+  for (int I = 0; I < 8; ++I) W.Present(Band);
+  PumpFor(50);
+  constexpr int Frames = 20;
+  const int Before = InterposedCalls::Reads;
+  for (int F = 0; F < Frames; ++F) {
+    FillPattern(W.Framebuffer(), std::uint32_t(F));
+    W.Present(Band);
+    Set->WaitEvents(Set->Now() + std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(InterposedCalls::Reads - Before, Frames + 2);  // a stray event may cost a read
 }
 
 using TResizeTest = TX11Test;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+
+#include <X11/Xlib-xcb.h>
 
 #include "X11PresentFence.h"
 #include "X11StartupWatch.h"
@@ -67,12 +70,21 @@ void TX11Context::SettlePresents() {
   // A reply or event to a later request says the images before it are read.
   for (TX11Window* W : Windows) W->Pixels().Completed(LastKnownRequestProcessed(Dpy));
   if (!AnyInFlight()) return;
-  if (!Fence || !Fence->Passed()) XSync(Dpy, False);
+  if (!Fence || !Fence->Passed()) RoundTrip();
   for (TX11Window* W : Windows) W->Pixels().Settled();
 }
 
 void TX11Context::Flush() {
   XFlush(Dpy);
+  FlushedBefore = NextRequest(Dpy);
+}
+
+void TX11Context::RoundTrip() {
+  XFlush(Dpy);
+  xcb_connection_t* X = XGetXCBConnection(Dpy);
+  std::free(xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr));  // none once the connection is lost
+  // What came before the reply, xcb holds: into Xlib's queue with it, errors to their handler.
+  XEventsQueued(Dpy, QueuedAfterReading);
   FlushedBefore = NextRequest(Dpy);
 }
 

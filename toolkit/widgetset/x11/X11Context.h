@@ -78,6 +78,11 @@ struct TX11Context {
   void SettlePresents();
   // XFlush: sends the requests made so far and reads what the server has sent.
   void Flush();
+  // Sends the requests made so far and waits until the server has carried
+  // them out, through xcb: XSync's reply leaves Xlib unsure that its request
+  // has ended until some later event comes, and until then every flush reads
+  // the connection a second time.
+  void RoundTrip();
   // Nothing has been asked of the server since the last Flush, so Xlib's
   // queue holds every event received by then and no request waits to be sent:
   // a wait for events need not read before it sleeps.

@@ -51,7 +51,7 @@ void TX11PresentFence::Mark() {
   // A value comes round again only after the pixel has shown every other, so
   // the one it shows is never an old Mark's taken for the latest.
   if (Unconfirmed == Count - 1) {
-    XSync(C.Dpy, False);
+    C.RoundTrip();
     Unconfirmed = 0;
   }
   Last = (Last + 1) % Count;
