@@ -4,6 +4,8 @@
 // to the memcpy baseline (goals: at most 1.2 and 1.5).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -117,6 +119,51 @@ void TickRaster(benchmark::State& State) {
 }
 BENCHMARK(TickRaster)->Unit(benchmark::kMicrosecond);
 
+// The program sleeps 30 ms between ticks, long enough for other work to take the
+// caches, so the tick's raster work is also timed after evicting them: the
+// floor's whole-band copy and the program's restore and cloud, each cold.
+class TCacheEvictor {
+ public:
+  void Evict() {
+    for (std::size_t I = 0; I < Junk.size(); I += 64 / sizeof(std::uint64_t)) Junk[I] += I;
+    benchmark::DoNotOptimize(Junk.data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::vector<std::uint64_t> Junk = std::vector<std::uint64_t>(std::size_t(64) << 20 >> 3);
+};
+
+template <class TWork>
+void TimeCold(benchmark::State& State, TWork Work) {
+  TCacheEvictor Evictor;
+  for (auto _ : State) {
+    Evictor.Evict();
+    const auto Start = std::chrono::steady_clock::now();
+    Work();
+    benchmark::ClobberMemory();
+    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+  }
+}
+
+void ColdFloorCopy(benchmark::State& State) {
+  constexpr std::size_t Bytes = std::size_t(AreaWidth) * 60 * sizeof(TPixel);
+  std::vector<TPixel> From(Bytes / sizeof(TPixel), 0x0000FF), To(From.size());
+  TimeCold(State, [&] { std::memcpy(To.data(), From.data(), Bytes); });
+}
+BENCHMARK(ColdFloorCopy)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void ColdTickRaster(benchmark::State& State) {
+  TScene S;
+  std::int32_t X = 0;
+  TimeCold(State, [&] {
+    S.View.Canvas().CopyRect(Band, &S.Store.Canvas(), Band);
+    DrawCloud(S.View.Canvas(), X, 50);
+    X = (X + 1) % AreaWidth;
+  });
+}
+BENCHMARK(ColdTickRaster)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 // Shows the table as usual and keeps each benchmark's time (the median when repeated).
 class TRatioReporter final : public benchmark::ConsoleReporter {
  public:
@@ -138,7 +185,9 @@ class TRatioReporter final : public benchmark::ConsoleReporter {
     const std::pair<const char*, const char*> Lines[] = {
         {"BandRestore", "goal <= 1.2"}, {"BandRestoreEveryPixel", "every pixel differs"},
         {"FullBandCopy", "same bytes, all equal"},
-        {"CloudOnly", "three ellipses"}, {"TickRaster", "goal <= 1.5"}};
+        {"CloudOnly", "three ellipses"}, {"TickRaster", "goal <= 1.5"},
+        {"ColdFloorCopy", "the floor's copy, caches evicted"},
+        {"ColdTickRaster", "restore and cloud, caches evicted"}};
     for (const auto& [Name, Note] : Lines) {
       const auto It = Times.find(Name);
       if (It != Times.end()) std::printf("  %-21s %5.2f  (%s)\n", Name, It->second / Base->second, Note);
