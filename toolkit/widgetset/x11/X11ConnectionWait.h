@@ -2,9 +2,9 @@
 // Sleeps until the connection to the X server has something to read or a
 // deadline passes. The connection is registered once with an epoll set, so a
 // wait costs the kernel little more than a timed sleep; a poll of the
-// descriptor sets up and tears down its wait each time, which costs a tick
-// about a tenth of its CPU. Where the kernel refuses the timed epoll wait
-// (older than Linux 5.11, or filtered), each wait polls instead.
+// descriptor sets up and tears down its wait each time (some 10 us more a
+// wake-up here, measured on their own). Where the kernel refuses the timed
+// epoll wait (older than Linux 5.11, or filtered), each wait polls instead.
 
 #include <time.h>
 
