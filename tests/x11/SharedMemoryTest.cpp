@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -31,18 +32,19 @@ constexpr int LinkDelayMs = 100;
 
 void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
 
-// The System V segments process Pid made that still exist, from /proc/sysvipc/shm.
-int SegmentsOf(pid_t Pid) {
+// The System V segments that exist, with the process that made each, from
+// /proc/sysvipc/shm.
+std::map<long, pid_t> Segments() {
   std::ifstream In("/proc/sysvipc/shm");
   std::string Line;
   std::getline(In, Line);  // header
-  int Count = 0;
+  std::map<long, pid_t> Found;
   while (std::getline(In, Line)) {
     std::istringstream Fields(Line);
     long Key, Id, Perms, Size, Creator;
-    if (Fields >> Key >> Id >> Perms >> Size >> Creator && Creator == Pid) ++Count;
+    if (Fields >> Key >> Id >> Perms >> Size >> Creator) Found[Id] = pid_t(Creator);
   }
-  return Count;
+  return Found;
 }
 
 bool MapsMemoryFile(pid_t Pid) {
@@ -96,7 +98,17 @@ class TSharedMemoryKillTest : public ::testing::TestWithParam<TKillCase> {
     return Probe != nullptr;
   }
 
+  // The segments process Pid made since the program was started: a segment
+  // left by an earlier process with the same number is not the program's.
+  int SegmentsOf(pid_t Pid) const {
+    int Count = 0;
+    for (const auto& [Id, Creator] : Segments())
+      if (Creator == Pid && !Earlier.contains(Id)) ++Count;
+    return Count;
+  }
+
   void StartProgram() {
+    Earlier = Segments();
     std::vector<std::string> Argv = {SKY_PROGRAM};
     if (GetParam().Moment == TMoment::ErrorBox) Argv = {SKY_X11_CLICK_FORM, "fail"};
     Program = std::make_unique<TChildProcess>(Argv, TChildProcess::TEnv{{"DISPLAY", LinkDisplay}});
@@ -145,6 +157,7 @@ class TSharedMemoryKillTest : public ::testing::TestWithParam<TKillCase> {
   std::string LinkDisplay;
   Display* Probe = nullptr;
   Window Client = 0;
+  std::map<long, pid_t> Earlier;  // the segments there were before the program
   std::minstd_rand Random{7};
 };
 
