@@ -83,9 +83,9 @@ void TX11Context::RoundTrip() {
   XFlush(Dpy);
   xcb_connection_t* X = XGetXCBConnection(Dpy);
   std::free(xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr));  // none once the connection is lost
-  // What came before the reply, xcb holds: into Xlib's queue with it, errors to their handler.
-  XEventsQueued(Dpy, QueuedAfterReading);
-  FlushedBefore = NextRequest(Dpy);
+  // What came before the reply, xcb holds: the flush's read takes it into
+  // Xlib's queue and the errors to their handler.
+  Flush();
 }
 
 TX11PresentFence* TX11Context::PresentFence() {
