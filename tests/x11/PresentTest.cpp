@@ -8,6 +8,8 @@
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "InterposedCalls.h"
@@ -108,6 +110,41 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
 INSTANTIATE_TEST_SUITE_P(Screens, TPresentTest, ::testing::ValuesIn(PresentCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Another client's grab of the server: while it lasts, the server carries out
+// none of our requests. ReleaseAfter lets it go from another thread, first
+// doing Before on the grabbing connection.
+class TServerGrab {
+ public:
+  explicit TServerGrab(const std::string& Display) : Grabber(XOpenDisplay(Display.c_str())) {
+    if (!Grabber) return;
+    XGrabServer(Grabber);
+    XSync(Grabber, False);
+  }
+  ~TServerGrab() {
+    if (Releaser.joinable()) Releaser.join();
+    if (Grabber) XCloseDisplay(Grabber);
+  }
+  TServerGrab(const TServerGrab&) = delete;
+  TServerGrab& operator=(const TServerGrab&) = delete;
+
+  bool Held() const { return Grabber != nullptr; }
+  void ReleaseAfter(int Ms, std::function<void(::Display*)> Before = {}) {
+    Releaser = std::thread([this, Ms, Before = std::move(Before)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+      if (Before) Before(Grabber);
+      Released = true;
+      XUngrabServer(Grabber);
+      XSync(Grabber, False);
+    });
+  }
+  bool WasReleased() const { return Released; }
+
+ private:
+  ::Display* Grabber;
+  std::thread Releaser;
+  std::atomic<bool> Released = false;
+};
+
 using TSlowServerTest = TX11Test;
 
 // However long the server takes to read a present (here another client's grab
@@ -121,24 +158,17 @@ TEST_F(TSlowServerTest, TheFramebufferIsDrawnAgainOnlyOnceTheServerHasReadThePre
   ASSERT_TRUE(ShowsPixels(W.Handle(), {0, 0, 200, 100}, [](auto X, auto Y) { return PatternPixel(X, Y, 1); }));
   PumpFor(50);
 
-  ::Display* Grabber = XOpenDisplay(Server.Display().c_str());
-  ASSERT_NE(Grabber, nullptr);
-  XGrabServer(Grabber);
-  XSync(Grabber, False);
-  FillPattern(W.Framebuffer(), 2);
-  W.Present(W.Framebuffer().Bounds());  // the server reads it only after the grab
-  std::atomic<bool> Released = false;
-  std::thread Release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Released = true;
-    XUngrabServer(Grabber);
-    XSync(Grabber, False);
-  });
-  const TPixelSurface& Again = W.Framebuffer();
-  const bool WaitedForTheServer = Released;
-  FillPattern(Again, 3);
-  Release.join();
-  XCloseDisplay(Grabber);
+  bool WaitedForTheServer = false;
+  {
+    TServerGrab Grab(Server.Display());
+    ASSERT_TRUE(Grab.Held());
+    FillPattern(W.Framebuffer(), 2);
+    W.Present(W.Framebuffer().Bounds());  // the server reads it only after the grab
+    Grab.ReleaseAfter(200);
+    const TPixelSurface& Again = W.Framebuffer();
+    WaitedForTheServer = Grab.WasReleased();
+    FillPattern(Again, 3);
+  }
   EXPECT_TRUE(WaitedForTheServer);
   EXPECT_TRUE(ShowsPixels(W.Handle(), {0, 0, 200, 100}, [](auto X, auto Y) { return PatternPixel(X, Y, 2); }));
 }
@@ -150,20 +180,14 @@ TEST_F(TSlowServerTest, AnEventThatCameDuringTheWaitIsDeliveredAtOnce) {
   W.Present(W.Framebuffer().Bounds());
   PumpFor(100);
   Sink.Events.clear();
-  ::Display* Grabber = XOpenDisplay(Server.Display().c_str());
-  ASSERT_NE(Grabber, nullptr);
-  XGrabServer(Grabber);
-  XSync(Grabber, False);
-  W.Present(W.Framebuffer().Bounds());  // read only after the grab
-  std::thread Release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    SendWmProtocol(Grabber, W.Handle(), "WM_DELETE_WINDOW");  // carried out before the wait's own request
-    XUngrabServer(Grabber);
-    XSync(Grabber, False);
-  });
-  W.Framebuffer();  // waits for the server
-  Release.join();
-  XCloseDisplay(Grabber);
+  {
+    TServerGrab Grab(Server.Display());
+    ASSERT_TRUE(Grab.Held());
+    W.Present(W.Framebuffer().Bounds());  // read only after the grab
+    // Carried out before the wait's own request.
+    Grab.ReleaseAfter(100, [&](::Display* D) { SendWmProtocol(D, W.Handle(), "WM_DELETE_WINDOW"); });
+    W.Framebuffer();  // waits for the server
+  }
   const TMonoTime Start = Set->Now();
   Set->WaitEvents(Start + std::chrono::seconds(2));
   EXPECT_EQ(Sink.Count(TWindowEvent::TKind::CloseRequest), 1);
