@@ -146,8 +146,10 @@ void TimeCold(benchmark::State& State, TWork Work) {
   }
 }
 
+// The floor client copies the band's rows the cloud passes through, not the store's all.
 void ColdFloorCopy(benchmark::State& State) {
-  constexpr std::size_t Bytes = std::size_t(AreaWidth) * 60 * sizeof(TPixel);
+  constexpr std::int32_t FloorRows = 60;
+  constexpr std::size_t Bytes = std::size_t(AreaWidth) * FloorRows * sizeof(TPixel);
   std::vector<TPixel> From(Bytes / sizeof(TPixel), 0x0000FF), To(From.size());
   TimeCold(State, [&] { std::memcpy(To.data(), From.data(), Bytes); });
 }
