@@ -121,6 +121,13 @@ TEST_F(TTimerTest, ADestroyedTimerNeverTicks) {
   EXPECT_EQ(Probe.Ticks, 0);
 }
 
+// One turn of Q at Now: Tick gets every timer handed out.
+template <class TTick>
+void RunTurn(TTimerQueue& Q, TMonoTime Now, TTick Tick) {
+  Q.BeginTurn();
+  while (TTimer* T = Q.TakeDue(Now)) Tick(*T);
+}
+
 // Two timers due in the same turn tick in deadline order, and a tick that
 // disarms the other timer stops its pending tick.
 TEST(TimerQueue, DueTimersTickInDeadlineOrderAndADisarmedOneIsSkipped) {
@@ -129,13 +136,15 @@ TEST(TimerQueue, DueTimersTickInDeadlineOrderAndADisarmedOneIsSkipped) {
   Q.Arm(A, TMonoTime(0), TMonoTime(20));
   Q.Arm(B, TMonoTime(0), TMonoTime(10));
   std::vector<TTimer*> Order;
-  Q.RunDue(TMonoTime(25), [&](TTimer& T) { Order.push_back(&T); }, [] { return true; });
+  RunTurn(Q, TMonoTime(25), [&](TTimer& T) { Order.push_back(&T); });
   EXPECT_EQ(Order, (std::vector<TTimer*>{&B, &A}));
   EXPECT_EQ(Q.NextDeadline(), TMonoTime(30));
 
   Order.clear();
-  Q.RunDue(TMonoTime(40), [&](TTimer& T) { Order.push_back(&T); if (&T == &B) Q.Disarm(A); },
-           [] { return true; });
+  RunTurn(Q, TMonoTime(40), [&](TTimer& T) {
+    Order.push_back(&T);
+    if (&T == &B) Q.Disarm(A);
+  });
   EXPECT_EQ(Order, (std::vector<TTimer*>{&B}));
   Q.Disarm(B);
   EXPECT_EQ(Q.NextDeadline(), std::nullopt);
@@ -148,7 +157,7 @@ TEST(TimerQueue, DeadlinesNearTheEndOfTheClockSaturate) {
   Q.Arm(A, Max - TMonoTime(5), std::chrono::milliseconds(std::numeric_limits<std::int32_t>::max()));
   EXPECT_EQ(Q.NextDeadline(), Max);
   int Ticks = 0;
-  Q.RunDue(Max, [&](TTimer&) { ++Ticks; }, [] { return true; });
+  RunTurn(Q, Max, [&](TTimer&) { ++Ticks; });
   EXPECT_EQ(Ticks, 1);
   EXPECT_EQ(Q.NextDeadline(), Max);
 }

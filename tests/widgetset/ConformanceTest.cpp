@@ -229,11 +229,12 @@ TYPED_TEST(TWidgetSetContract, WaitingForDeadlinesKeepsTheTimersGridWithoutDrift
     ASSERT_EQ((Deadline - Start) % Interval, TMonoTime::zero()) << "a deadline off the grid";
     this->Set->WaitEvents(Deadline);
     const TMonoTime Now = this->Set->Now();
-    Queue.RunDue(Now, [&](TTimer&) {
+    Queue.BeginTurn();
+    while (Queue.TakeDue(Now)) {
       ASSERT_GE(Now, Deadline) << "a tick before its deadline";
       Slots.push_back((Deadline - Start) / Interval);
       if (Slots.size() == 3) this->Harness.Stall(5 * Interval);  // the platform holds the program up
-    }, [] { return true; });
+    }
   }
   for (std::size_t I = 1; I < Slots.size(); ++I) EXPECT_GT(Slots[I], Slots[I - 1]) << "two ticks for one deadline";
   // The deadline already due when the hold began ticks once; the ones missed

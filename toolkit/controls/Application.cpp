@@ -38,7 +38,7 @@ void TApplication::Finalize() {
   Set.reset();
 }
 
-TWidgetSet& TApplication::WidgetSet() {
+[[gnu::hot]] TWidgetSet& TApplication::WidgetSet() {
   if (!Set) throw EInvalidOperation("The application has no widget set: call Application->Initialize first");
   return *Set;
 }
@@ -66,13 +66,13 @@ void TApplication::ShowMainForm() {
   Main->Show();
 }
 
-void TApplication::Run() {
+[[gnu::hot]] void TApplication::Run() {
   ShowMainForm();
   while (!IsTerminated) Step(NextDeadline());
   DestroyForms();
 }
 
-void TApplication::Step(std::optional<TMonoTime> Deadline) {
+[[gnu::hot]] void TApplication::Step(std::optional<TMonoTime> Deadline) {
   if (IsTerminated) return;
   WidgetSet().WaitEvents(Deadline);
   RunDueTimers();
@@ -82,27 +82,32 @@ void TApplication::Step(std::optional<TMonoTime> Deadline) {
 
 void TApplication::ProcessMessages() { Step(WidgetSet().Now()); }
 
-std::optional<TMonoTime> TApplication::NextDeadline() const {
+[[gnu::hot]] std::optional<TMonoTime> TApplication::NextDeadline() const {
   if (Modal) return std::nullopt;  // timers pause while a modal form runs
   return Queue.NextDeadline();
 }
 
-void TApplication::RunDueTimers() {
+[[gnu::hot]] void TApplication::RunDueTimers() {
   if (Modal || IsTerminated) return;
-  Queue.RunDue(WidgetSet().Now(), [this](TTimer& T) { Dispatch([&] { T.Tick(); }); },
-               [this] { return !Modal && !IsTerminated; });
+  const TMonoTime Now = WidgetSet().Now();
+  Queue.BeginTurn();
+  while (!Modal && !IsTerminated) {
+    TTimer* Due = Queue.TakeDue(Now);
+    if (!Due) return;
+    Dispatch([Due] { Due->Tick(); });
+  }
 }
 
-void TApplication::PresentAll() {
+[[gnu::hot]] void TApplication::PresentAll() {
   for (TForm* F : Forms) F->PresentDamage();
 }
 
-void TApplication::EndDispatch() {
+[[gnu::hot]] void TApplication::EndDispatch() {
   ++Serial;
   PresentAll();
 }
 
-void TApplication::Dispatch(const std::function<void()>& Handler) {
+[[gnu::hot]] void TApplication::Dispatch(const std::function<void()>& Handler) {
   try {
     try {
       Handler();

@@ -26,7 +26,7 @@ static std::int32_t FarEdge(std::int32_t Start, std::int32_t Extent) {
                                              std::numeric_limits<std::int32_t>::max()));
 }
 
-TRect TControl::BoundsRect() const {
+[[gnu::hot]] TRect TControl::BoundsRect() const {
   return {ControlLeft, ControlTop, FarEdge(ControlLeft, ControlWidth), FarEdge(ControlTop, ControlHeight)};
 }
 
@@ -44,7 +44,7 @@ void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width
   if (ParentForm && ParentForm->Window()) ParentForm->RepaintArea(UnionRect(Old, BoundsRect()));
 }
 
-TCanvas& TControl::Canvas() {
+[[gnu::hot]] TCanvas& TControl::Canvas() {
   if (!ControlCanvas) {
     Target = std::make_unique<TControlCanvasTarget>(*this);
     ControlCanvas = std::make_unique<TCanvas>(*Target);

@@ -5,7 +5,7 @@
 #include "Form.h"
 #include "toolkit/base/Exceptions.h"
 
-const TPixelSurface& TControlCanvasTarget::RequireSurface() {
+[[gnu::hot]] const TPixelSurface& TControlCanvasTarget::RequireSurface() {
   TForm* Form = Control.Parent();
   if (!Form) throw EInvalidOperation("Control '" + Control.Name() + "' has no parent window");
   Form->HandleNeeded();
@@ -17,15 +17,15 @@ const TPixelSurface& TControlCanvasTarget::RequireSurface() {
   return View;
 }
 
-void TControlCanvasTarget::Damaged(const TRect& Area) {
+[[gnu::hot]] void TControlCanvasTarget::Damaged(const TRect& Area) {
   if (TForm* Form = Control.Parent())
     Form->AddDamage({Area.Left + Control.Left(), Area.Top + Control.Top(),
                      Area.Right + Control.Left(), Area.Bottom + Control.Top()});
 }
 
-TPixelWrites* TControlCanvasTarget::Writes() {
+[[gnu::hot]] TPixelWrites* TControlCanvasTarget::Writes() {
   TForm* Form = Control.Parent();
   return Form ? &Form->Writes() : nullptr;
 }
 
-TPoint TControlCanvasTarget::WritesOrigin() { return {Control.Left(), Control.Top()}; }
+[[gnu::hot]] TPoint TControlCanvasTarget::WritesOrigin() { return {Control.Left(), Control.Top()}; }

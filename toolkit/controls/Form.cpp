@@ -119,7 +119,7 @@ TCanvas& TForm::Canvas() {
   return *FormCanvas;
 }
 
-void TForm::HandleNeeded() {
+[[gnu::hot]] void TForm::HandleNeeded() {
   if (NativeWindow) return;
   TWindowParams P;
   P.Left = FormLeft;
@@ -194,12 +194,12 @@ void TForm::RepaintArea(const TRect& Area) {
     if (!IntersectRect(Control->BoundsRect(), R).IsEmpty()) Control->Paint();
 }
 
-void TForm::AddDamage(const TRect& Area) {
+[[gnu::hot]] void TForm::AddDamage(const TRect& Area) {
   Damage = UnionRect(Damage, Area);
   PixelWrites.Written(Area);
 }
 
-void TForm::PresentDamage() {
+[[gnu::hot]] void TForm::PresentDamage() {
   if (!NativeWindow || !IsShown || Damage.IsEmpty()) return;
   const TRect Area = Damage;
   Damage = {};

@@ -52,7 +52,7 @@ void TTimer::UpdateTimer() {
   }
 }
 
-void TTimer::Tick() {
+[[gnu::hot]] void TTimer::Tick() {
   if (!Handler || InTick) return;
   struct TTickScope {
     TTimer& T;

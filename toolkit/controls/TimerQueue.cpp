@@ -24,27 +24,23 @@ void TTimerQueue::Disarm(const TTimer& Timer) {
   std::erase_if(Entries, [&](const TEntry& E) { return E.Timer == &Timer; });
 }
 
-std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
+[[gnu::hot]] std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
   if (Entries.empty()) return std::nullopt;
   return std::min_element(Entries.begin(), Entries.end(),
                           [](const TEntry& A, const TEntry& B) { return A.Next < B.Next; })
       ->Next;
 }
 
-// Picks the earliest due timer afresh before each tick, since a tick may arm,
-// disarm or destroy timers; allocates nothing.
-void TTimerQueue::RunDue(TMonoTime Now, const std::function<void(TTimer&)>& Tick,
-                         const std::function<bool()>& KeepGoing) {
-  const std::uint64_t Turn = ++Turns;
-  while (KeepGoing()) {
-    TEntry* Earliest = nullptr;
-    for (TEntry& E : Entries)
-      if (E.Next <= Now && E.Turn != Turn && (!Earliest || E.Next < Earliest->Next)) Earliest = &E;
-    if (!Earliest) return;
-    const std::uint64_t Elapsed = std::uint64_t((Now - Earliest->Start).count());
-    Earliest->Next = Deadline(Earliest->Start, Elapsed / std::uint64_t(Earliest->Interval.count()) + 1,
-                              Earliest->Interval);
-    Earliest->Turn = Turn;
-    Tick(*Earliest->Timer);  // may change Entries
-  }
+// Picks the earliest due timer afresh each time, since a tick may arm, disarm
+// or destroy timers.
+[[gnu::hot]] TTimer* TTimerQueue::TakeDue(TMonoTime Now) {
+  TEntry* Earliest = nullptr;
+  for (TEntry& E : Entries)
+    if (E.Next <= Now && E.Turn != Turns && (!Earliest || E.Next < Earliest->Next)) Earliest = &E;
+  if (!Earliest) return nullptr;
+  const std::uint64_t Elapsed = std::uint64_t((Now - Earliest->Start).count());
+  Earliest->Next = Deadline(Earliest->Start, Elapsed / std::uint64_t(Earliest->Interval.count()) + 1,
+                            Earliest->Interval);
+  Earliest->Turn = Turns;
+  return Earliest->Timer;
 }

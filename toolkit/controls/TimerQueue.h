@@ -6,7 +6,6 @@
 // the timer skips to its next future deadline, never a burst of catch-up ticks.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,19 +20,19 @@ class TTimerQueue {
   void Disarm(const TTimer& Timer);
   // The earliest deadline of any armed timer; none when no timer is armed.
   std::optional<TMonoTime> NextDeadline() const;
-  // Ticks every timer due at Now once, earliest deadline first (ties in arming
-  // order), moving each to its first deadline after Now before its tick. A
-  // timer disarmed by an earlier tick in the same call is skipped, one re-armed
-  // waits for its new deadline;
-  // KeepGoing is asked before each tick. Allocates nothing.
-  void RunDue(TMonoTime Now, const std::function<void(TTimer&)>& Tick,
-              const std::function<bool()>& KeepGoing);
+  // One turn of ticks: after BeginTurn, TakeDue hands out every timer due at
+  // Now once, earliest deadline first (ties in arming order), moving it to its
+  // first deadline after Now; none when no more are due. A timer disarmed by
+  // an earlier tick of the turn is not handed out, one re-armed waits for its
+  // new deadline. Allocates nothing.
+  void BeginTurn() { ++Turns; }
+  TTimer* TakeDue(TMonoTime Now);
 
  private:
   struct TEntry {
     TTimer* Timer;
     TMonoTime Start, Interval, Next;
-    std::uint64_t Turn;  // the RunDue call that last ticked it
+    std::uint64_t Turn;  // the turn that last handed it out
   };
   std::vector<TEntry> Entries;  // in arming order, which breaks ties
   std::uint64_t Turns = 0;

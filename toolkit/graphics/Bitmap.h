@@ -32,7 +32,7 @@ class TBitmap final : private TCanvasTarget {
  private:
   const TPixelSurface& RequireSurface() override;
   void Damaged(const TRect& Area) override { PixelWrites.Written(Area); }
-  TPixelWrites* Writes() override { return &PixelWrites; }
+  [[gnu::hot]] TPixelWrites* Writes() override { return &PixelWrites; }
 
   std::unique_ptr<TPixel[]> Memory;
   TPixelSurface Pixels;

@@ -26,6 +26,7 @@ struct TCopyAxis {
 
   // The first destination offset whose source offset is at least T (0 <= T <= SourceSize).
   std::int64_t FirstReading(std::int64_t T) const {
+    if (DestSize == SourceSize) return T;
     return std::int64_t(CeilDiv(TWideInt(2) * DestSize * T, SourceSize) / 2);
   }
   std::int64_t SourceCoordinate(std::int64_t J) const {
@@ -35,8 +36,8 @@ struct TCopyAxis {
 
 // A rectangle's corners on one axis become start and size; extents of opposite
 // sign mirror the copy, as negative extents do for StretchBlt.
-static TCopyAxis MakeCopyAxis(std::int32_t D1, std::int32_t D2, std::int32_t S1, std::int32_t S2,
-                              std::int32_t DestLimit, std::int32_t SourceLimit) {
+[[gnu::hot]] static TCopyAxis MakeCopyAxis(std::int32_t D1, std::int32_t D2, std::int32_t S1, std::int32_t S2,
+                                           std::int32_t DestLimit, std::int32_t SourceLimit) {
   TCopyAxis Axis;
   Axis.Mirror = (D2 < D1) != (S2 < S1);
   Axis.DestStart = std::min(D1, D2);
@@ -137,7 +138,7 @@ static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std:
 }
 
 // R moved by O, if that fits in 32 bits.
-static std::optional<TRect> Offset(const TRect& R, TPoint O) {
+[[gnu::hot]] static std::optional<TRect> Offset(const TRect& R, TPoint O) {
   const std::int64_t L = std::int64_t(R.Left) + O.X, T = std::int64_t(R.Top) + O.Y;
   const std::int64_t Rt = std::int64_t(R.Right) + O.X, B = std::int64_t(R.Bottom) + O.Y;
   const auto Fits = [](std::int64_t V) { return V >= INT32_MIN && V <= INT32_MAX; };
@@ -175,7 +176,7 @@ static TPixel RasterOperation(std::uint8_t Operation, TPixel P, TPixel S, TPixel
 // neighbour. Destination pixels whose source pixel lies off the source surface,
 // or that lie off this surface, are left alone; the brush's colour is the
 // pattern of the operations that use one.
-void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
+[[gnu::hot]] void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
   if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
       Source.Height() == 0)
     return;

@@ -20,8 +20,8 @@ static constexpr std::int64_t RunBeforeJump = 16;
 static constexpr std::int64_t SeedFrom = 32;
 
 template <class TInt>
-TEllipseTracer<TInt>::TEllipseTracer(std::int64_t Width, std::int64_t Height,
-                                     std::int64_t FirstRow, std::int64_t LastRow) {
+[[gnu::hot]] TEllipseTracer<TInt>::TEllipseTracer(std::int64_t Width, std::int64_t Height,
+                                                  std::int64_t FirstRow, std::int64_t LastRow) {
   A = Width - 1;
   B = Height - 1;
   B1 = B & 1;
@@ -221,7 +221,7 @@ TEllipseRowPair TEllipseTracer<TInt>::Pair(std::int64_t Row, std::int64_t Exit) 
 }
 
 template <class TInt>
-bool TEllipseTracer<TInt>::Next(TEllipseRowPair& Rows) {
+[[gnu::hot]] bool TEllipseTracer<TInt>::Next(TEllipseRowPair& Rows) {
   while (!Done) {
     if (J > LastPair) break;
     const TInt E2 = Err + Err;
@@ -276,8 +276,8 @@ struct TEllipseRowPainter {
   const TEllipseStyle& Style;
   std::int64_t Left, Top, Width, FirstRow, LastRow;
 
-  void Row(std::int64_t Y, std::int64_t L, std::int64_t R, std::int64_t FL,
-           std::int64_t FR) const {
+  [[gnu::hot]] void Row(std::int64_t Y, std::int64_t L, std::int64_t R, std::int64_t FL,
+                        std::int64_t FR) const {
     if (Y < FirstRow || Y >= LastRow) return;
     Y += Top;
     if (!Style.PenSolid) {
@@ -296,12 +296,12 @@ struct TEllipseRowPainter {
   }
 
   // Inside given in absolute columns FL..FR-1.
-  void Pair(const TEllipseRowPair& P, std::int64_t FL, std::int64_t FR) const {
+  [[gnu::hot]] void Pair(const TEllipseRowPair& P, std::int64_t FL, std::int64_t FR) const {
     const std::int64_t L = Left + P.Outer, R = Left + Width - P.Outer;
     Row(P.Lower, L, R, FL, FR);
     if (P.Upper != P.Lower) Row(P.Upper, L, R, FL, FR);
   }
-  void Pair(const TEllipseRowPair& P) const {
+  [[gnu::hot]] void Pair(const TEllipseRowPair& P) const {
     Pair(P, Left + P.Inner + 1, Left + Width - 1 - P.Inner);
   }
 };
@@ -309,8 +309,8 @@ struct TEllipseRowPainter {
 // Paints the outline's rows inside Painter's window: a wide pen covers each
 // span minus the inside of the box inset by PenWidth-1.
 template <class TInt>
-static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height,
-                          std::int32_t PenWidth) {
+[[gnu::hot]] static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height,
+                                       std::int32_t PenWidth) {
   TEllipseTracer<TInt> Outline(Painter.Width, Height, Painter.FirstRow, Painter.LastRow);
   TEllipseRowPair P;
   if (!Painter.Style.PenSolid || PenWidth <= 1) {
@@ -335,7 +335,7 @@ static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height
   }
 }
 
-TRect PaintEllipse(const TPixelSurface& S, const TRect& Box, const TEllipseStyle& Style) {
+[[gnu::hot]] TRect PaintEllipse(const TPixelSurface& S, const TRect& Box, const TEllipseStyle& Style) {
   const TRect Clip = S.Clip(Box);
   if (Clip.IsEmpty() || (!Style.PenSolid && !Style.BrushSolid)) return {};
   const std::int64_t Width = Box.Width(), Height = Box.Height();

@@ -62,7 +62,7 @@ void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
   Height = std::min(Height, ScreenHeight);
 }
 
-void TX11Context::SettlePresents() {
+[[gnu::hot]] void TX11Context::SettlePresents() {
   auto AnyInFlight = [this] {
     return std::any_of(Windows.begin(), Windows.end(), [](TX11Window* W) { return W->Pixels().InFlight(); });
   };
@@ -74,7 +74,7 @@ void TX11Context::SettlePresents() {
   for (TX11Window* W : Windows) W->Pixels().Settled();
 }
 
-void TX11Context::Flush() {
+[[gnu::hot]] void TX11Context::Flush() {
   XFlush(Dpy);
   FlushedBefore = NextRequest(Dpy);
 }
@@ -88,7 +88,7 @@ void TX11Context::RoundTrip() {
   Flush();
 }
 
-TX11PresentFence* TX11Context::PresentFence() {
+[[gnu::hot]] TX11PresentFence* TX11Context::PresentFence() {
   if (!FenceTried) {
     FenceTried = true;
     Fence = TX11PresentFence::Create(*this);

@@ -127,7 +127,7 @@ void TX11Framebuffer::Convert(const TRect& R) {
   }
 }
 
-void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
+[[gnu::hot]] void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   const TRect R = IntersectRect(Area, Cur.Pixels.Bounds());
   if (R.IsEmpty()) return;
   if (Cur.Separate) {
@@ -149,6 +149,6 @@ void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   C.Flush();
 }
 
-void TX11Framebuffer::Completed(unsigned long Serial) {
+[[gnu::hot]] void TX11Framebuffer::Completed(unsigned long Serial) {
   if (PendingSerial != 0 && Serial >= PendingSerial) PendingSerial = 0;
 }

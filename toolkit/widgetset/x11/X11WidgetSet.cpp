@@ -141,19 +141,19 @@ class TX11WidgetSet final : public TWidgetSet {
 
   TFontSource* Fonts() override { return &FontconfigFontSource(); }
 
-  TMonoTime Now() override {
+  [[gnu::hot]] TMonoTime Now() override {
     timespec T{};
     clock_gettime(CLOCK_MONOTONIC, &T);
     return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
   }
 
-  void WaitEvents(std::optional<TMonoTime> Deadline) override {
+  [[gnu::hot]] void WaitEvents(std::optional<TMonoTime> Deadline) override {
     Display* D = Ctx->Dpy;
     // Right after a present's flush the first look needs no read of its own.
     bool Read = !Ctx->JustFlushed();
     for (;;) {
       bool Delivered = false;
-      while ((Read ? XPending(D) : XEventsQueued(D, QueuedAlready)) > 0) {  // XPending flushes our requests too
+      while ((Read ? XPending(D) : QLength(D)) > 0) {  // XPending flushes our requests too
         XEvent E;
         XNextEvent(D, &E);
         Delivered = Dispatch(E) || Delivered;

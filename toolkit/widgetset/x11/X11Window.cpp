@@ -51,12 +51,12 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams
     : Ctx(std::move(Context)),
       C(*Ctx),
       Sink(Sink),
-      Buffer(C, Params.ClientWidth, Params.ClientHeight, ColorToPixel(Params.Color)),
       Background(ColorToPixel(Params.Color)),
       Left(Params.Left),
       Top(Params.Top),
       Sizeable(Params.Sizeable),
-      CenterOnOwner(Params.CenterOnOwner) {
+      CenterOnOwner(Params.CenterOnOwner),
+      Buffer(C, Params.ClientWidth, Params.ClientHeight, ColorToPixel(Params.Color)) {
   if (auto* O = dynamic_cast<TX11Window*>(Params.Owner)) Owner = O->Win;
   XSetWindowAttributes A{};
   A.background_pixel = C.VisualPixel(Background);
@@ -212,7 +212,7 @@ void TX11Window::Show() {
   }
 }
 
-void TX11Window::Present(const TRect& Area) {
+[[gnu::hot]] void TX11Window::Present(const TRect& Area) {
   if (!Gone) Buffer.Present(Win, Gc, Area);
 }
 

@@ -20,7 +20,7 @@ class TX11Window final : public TNativeWindow {
   TX11Window& operator=(const TX11Window&) = delete;
 
   // Handed out for drawing only once the server has read what was presented from it.
-  const TPixelSurface& Framebuffer() override {
+  [[gnu::hot]] const TPixelSurface& Framebuffer() override {
     C.SettlePresents();
     return Buffer.Surface();
   }
@@ -49,7 +49,6 @@ class TX11Window final : public TNativeWindow {
   TWindowEventSink& Sink;
   Window Win = 0;
   GC Gc = nullptr;
-  TX11Framebuffer Buffer;
   TPixel Background;
   std::int32_t Left, Top;
   bool Sizeable;
@@ -57,4 +56,5 @@ class TX11Window final : public TNativeWindow {
   Window Owner = 0;
   bool Gone = false;  // destroyed by another client
   std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
+  TX11Framebuffer Buffer;     // last: its conversion tables would part the fields a present reads
 };
