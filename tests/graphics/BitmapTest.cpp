@@ -69,6 +69,19 @@ TEST(Bitmap, ResizingKeepsThePixelsThatFitAndAddsBlackOnes) {
   EXPECT_EQ(Picture(B), Rows("BBBB", 2));
 }
 
+// A size without columns holds no pixels, however many rows: resizing to it
+// must not step through the rows (a row at a time, these resizes would run
+// for minutes and fail by the test's timeout).
+TEST(Bitmap, ASizeWithoutColumnsTakesAnyHeightAtOnce) {
+  TBitmap B;
+  for (int I = 0; I < 40; ++I) {
+    B.SetSize(0, INT_MAX - I % 2);
+    ASSERT_EQ(B.Height(), INT_MAX - I % 2);
+  }
+  B.SetSize(2, 1);
+  EXPECT_EQ(Picture(B), Rows("BB", 2));
+}
+
 TEST(Bitmap, BadSizesThrowAndLeaveTheImageAsItWas) {
   struct TCase {
     std::int32_t Width, Height;

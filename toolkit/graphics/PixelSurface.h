@@ -54,6 +54,7 @@ struct TPixelSurface {
 // Fills To as a resized copy of From: the pixels both surfaces have (the same
 // coordinates on each) keep From's values, the rest of To becomes Fill.
 inline void CopyKeptPixels(const TPixelSurface& From, const TPixelSurface& To, TPixel Fill) {
+  if (To.Width == 0) return;  // no pixels, however many rows
   const std::int32_t KeptWidth = std::min(From.Width, To.Width);
   const std::int32_t KeptHeight = std::min(From.Height, To.Height);
   for (std::int32_t Y = 0; Y < To.Height; ++Y) {
