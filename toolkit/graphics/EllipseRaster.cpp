@@ -20,8 +20,8 @@ static constexpr std::int64_t RunBeforeJump = 16;
 static constexpr std::int64_t SeedFrom = 32;
 
 template <class TInt>
-[[gnu::hot]] TEllipseTracer<TInt>::TEllipseTracer(std::int64_t Width, std::int64_t Height,
-                                                  std::int64_t FirstRow, std::int64_t LastRow) {
+TEllipseTracer<TInt>::TEllipseTracer(std::int64_t Width, std::int64_t Height,
+                                     std::int64_t FirstRow, std::int64_t LastRow) {
   A = Width - 1;
   B = Height - 1;
   B1 = B & 1;
@@ -221,7 +221,7 @@ TEllipseRowPair TEllipseTracer<TInt>::Pair(std::int64_t Row, std::int64_t Exit) 
 }
 
 template <class TInt>
-[[gnu::hot]] bool TEllipseTracer<TInt>::Next(TEllipseRowPair& Rows) {
+bool TEllipseTracer<TInt>::Next(TEllipseRowPair& Rows) {
   while (!Done) {
     if (J > LastPair) break;
     const TInt E2 = Err + Err;
