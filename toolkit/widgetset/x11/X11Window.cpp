@@ -56,7 +56,7 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams
       Top(Params.Top),
       Sizeable(Params.Sizeable),
       CenterOnOwner(Params.CenterOnOwner),
-      Buffer(C, Params.ClientWidth, Params.ClientHeight, ColorToPixel(Params.Color)) {
+      Buffer(C, Params.ClientWidth, Params.ClientHeight, Background) {
   if (auto* O = dynamic_cast<TX11Window*>(Params.Owner)) Owner = O->Win;
   XSetWindowAttributes A{};
   A.background_pixel = C.VisualPixel(Background);
