@@ -394,6 +394,19 @@ TEST(CopyRect, ARepeatedCopyBetweenBitmapsSeesEveryWriteSinceTheLast) {
   }
 }
 
+// A copy within one bitmap changes its own source when the two overlap, so the
+// same copy again is a new one: a row shifted right twice moves two columns.
+TEST(CopyRect, ACopyWithinOneBitmapRepeatedCopiesAgain) {
+  TBitmap B;
+  B.SetSize(10, 1);
+  TPixel* Row = B.Canvas().Surface().Row(0);
+  for (std::int32_t X = 0; X < 10; ++X) Row[X] = TTestSurface::Pattern(X, 0);
+  B.Canvas().CopyRect({1, 0, 10, 1}, &B.Canvas(), {0, 0, 9, 1});
+  B.Canvas().CopyRect({1, 0, 10, 1}, &B.Canvas(), {0, 0, 9, 1});
+  Row = B.Canvas().Surface().Row(0);
+  for (std::int32_t X = 0; X < 10; ++X) EXPECT_EQ(Row[X], TTestSurface::Pattern(std::max(X - 2, 0), 0)) << X;
+}
+
 // The animation's tick, many times over, on bitmaps (whose copies remember
 // what they left equal) and on plain targets (whose copies compare all): the
 // pixels and the damage of every tick agree.
