@@ -1,6 +1,7 @@
 #include "Footprint.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -30,6 +31,16 @@ int BadLine(const char* Name, std::int64_t Number, const std::string& What) {
   std::fprintf(stderr, "%s: line %lld: %s\n", Name, static_cast<long long>(Number), What.c_str());
   Usage(Name);
   return 2;
+}
+
+// Says that the input could not be read or the output not written, and why;
+// returns exit code 4.
+int LostStream(const char* Name, const char* What, int Error) {
+  if (Error != 0)
+    std::fprintf(stderr, "%s: cannot %s: %s\n", Name, What, std::strerror(Error));
+  else
+    std::fprintf(stderr, "%s: cannot %s\n", Name, What);
+  return 4;
 }
 
 // Columns First..Last, or "-" when First is negative (no pixel).
@@ -85,13 +96,19 @@ bool SizeInRange(std::int64_t W, std::int64_t H) {
 
 // The next line of input without its line end; false at the end of input. Only
 // its first MaxLineLength + 1 characters are kept, so a huge line costs no
-// memory; TooLong says that the rest was dropped.
-bool ReadLine(std::string& Line, bool& TooLong) {
+// memory; TooLong says that the rest was dropped. A failed read ends the input
+// too, with its errno in ReadError.
+bool ReadLine(std::string& Line, bool& TooLong, int& ReadError) {
   Line.clear();
   TooLong = false;
-  int C = std::getchar();
+  const auto Next = [&] {
+    const int C = std::getchar();
+    if (C == EOF && std::ferror(stdin) && ReadError == 0) ReadError = errno != 0 ? errno : EIO;
+    return C;
+  };
+  int C = Next();
   if (C == EOF) return false;
-  for (; C != EOF && C != '\n'; C = std::getchar()) {
+  for (; C != EOF && C != '\n'; C = Next()) {
     if (Line.size() > MaxLineLength)
       TooLong = true;
     else
@@ -115,7 +132,8 @@ int RunFootprintTool(const char* Name, int Argc, char** Argv, TFootprintPainter&
   bool AllOk = true;
   std::string Line, Out;
   bool TooLong = false;
-  for (std::int64_t Number = 1; ReadLine(Line, TooLong); ++Number) {
+  int ReadError = 0;
+  for (std::int64_t Number = 1; ReadLine(Line, TooLong, ReadError); ++Number) {
     std::int64_t W = 0, H = 0;
     if (TooLong || !ParseNumbers(Line, W, H)) return BadLine(Name, Number, "expected two whole numbers \"W H\"");
     if (!SizeInRange(W, H))
@@ -137,7 +155,12 @@ int RunFootprintTool(const char* Name, int Argc, char** Argv, TFootprintPainter&
       }
     }
     Out += '\n';
-    std::fputs(Out.c_str(), stdout);
+    errno = 0;
+    if (std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size())
+      return LostStream(Name, "write the output", errno);
   }
+  if (ReadError != 0) return LostStream(Name, "read the input", ReadError);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return LostStream(Name, "write the output", errno);
   return AllOk ? 0 : 1;
 }

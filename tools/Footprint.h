@@ -8,6 +8,8 @@
 // prints "?", and the exit code is then 1. W and H run from 1 to 65536 with
 // W x H at most 2^26 pixels, so a line takes well under a second and prints at
 // most a few megabytes; a bad line is named by its number, with exit code 2.
+// Input that cannot be read or output that cannot be written (a full disk, a
+// closed stdout) is said on stderr, with exit code 4.
 // Only the painter differs between the tools.
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A footprint tool (ellipse-footprint, or gdi-footprint on Windows) against
-# reference lines, sizes at its limits, and its exit code 2 on bad input.
+# reference lines, sizes at its limits, its exit code 2 on bad input, and 4 when
+# its output is lost.
 #   footprint-tool-test.sh TOOL REFERENCE_DIR [RUNNER]
 # RUNNER, when given, runs the tool (a compatibility layer for a Windows build).
 tool=$1
@@ -96,6 +97,26 @@ for size in "65536 1" "1 65536" "8192 8192"; do
     echo "FAIL: $size: exit code $code, $(wc -l < "$work/got") lines, $rows rows"; status=1
   fi
 done
+
+# Output that is lost, or input that cannot be read: a line naming what failed
+# and exit code 4, never success. The full disk is a file-size limit of 16 KB
+# met with the limit's signal ignored, so that the write fails as on a full disk.
+expect_lost() {  # name, what it cannot do, a shell command running "$tool"
+  name=$1; want=$2
+  tool="$tool" work="$work" sh -c "$3" 2> "$work/err"
+  code=$?
+  if [ $code -ne 4 ]; then echo "FAIL: $name: exit code $code, expected 4"; status=1; fi
+  if ! grep -q "^$tool_name: cannot $want" "$work/err"; then
+    echo "FAIL: $name: no line saying it cannot $want: $(head -c 300 "$work/err")"; status=1
+  fi
+}
+if [ -z "$runner" ]; then  # the compatibility layer has devices and descriptors of its own
+  expect_lost "output to a full device" "write the output" 'echo "5 5" | "$tool" clear > /dev/full'
+  expect_lost "a closed stdout" "write the output" 'echo "5 5" | "$tool" clear >&-'
+  expect_lost "a full disk after 16 KB" "write the output" \
+    'trap "" XFSZ; ulimit -f 16; yes "2000 2000" | head -n 20 | "$tool" solid > "$work/full"'
+  expect_lost "a folder as stdin" "read the input" '"$tool" solid < "$work"'
+fi
 
 [ $status -eq 0 ] && echo "$tool_name: all checks passed"
 exit $status
