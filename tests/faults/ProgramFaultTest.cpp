@@ -39,18 +39,23 @@ int LineCount(const std::string& S) { return int(std::count(S.begin(), S.end(), 
 struct TNoDisplay {
   const char* Name;
   std::optional<std::string> Display;
+  std::optional<std::string> Forced;  // SKY_WIDGET_SET
   const char* Message;
 };
 
+// No compositor is named in these cases: the program looks for an X server alone.
 TEST(TProgramFaultTest, WithoutADisplayItSaysSoInOneLineAndExitsWith1) {
   const TNoDisplay Cases[] = {
-      {"Unset", std::nullopt, "cannot open display: DISPLAY is not set"},
-      {"Empty", std::string(), "cannot open display: DISPLAY is not set"},
-      {"NoServerThere", std::string(":4091"), "cannot open display \":4091\""},
+      {"Unset", std::nullopt, std::nullopt, "no window system to show the windows on: "},
+      {"Empty", std::string(), std::nullopt, "DISPLAY is not set"},
+      {"NoServerThere", std::string(":4091"), std::nullopt, "cannot open display \":4091\""},
+      {"ForcedX11Unset", std::nullopt, std::string("x11"), "cannot open display: DISPLAY is not set"},
+      {"UnknownWidgetSet", std::string(":4091"), std::string("gtk"), "SKY_WIDGET_SET names no widget set"},
   };
   for (const TNoDisplay& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", C.Display}});
+    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", C.Display}, {"SKY_WIDGET_SET", C.Forced},
+                                    {"WAYLAND_DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt}});
     EXPECT_TRUE(EndedWithOneLine(P, C.Message));
   }
 }

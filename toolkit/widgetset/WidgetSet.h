@@ -2,8 +2,9 @@
 // The narrow interface between the controls and a window system: the contract
 // every widget set keeps, and what a new one implements. The controls own all
 // pixels (a framebuffer per window); a widget set only shows them, reports
-// input and keeps time. The program runs on the native widget set of its build
-// (NativeWidgetSet.h); the tests and tools on the headless one.
+// input and keeps time. The program runs on one of its build's native widget
+// sets, chosen when it starts (NativeWidgetSet.h); the tests and tools on the
+// headless one.
 //
 // Threads: everything here runs on the one GUI thread.
 //
@@ -70,7 +71,7 @@ struct TWindowEvent {
     MouseMove,
     MouseLeave,    // the pointer left the client area
     KeyDown,       // Key went down: never a repeat, nor a key held since before the window got the focus
-    KeyUp,         // ... and up again, while the window kept the focus
+    KeyUp,         // ... and up again, while the window kept the focus (both: TKeyRule, KeyRule.h)
     FocusGained,   // the window got the keyboard focus
     FocusLost,
     CloseRequest,  // the user asked to close the window

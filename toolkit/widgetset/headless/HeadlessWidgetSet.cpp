@@ -119,25 +119,19 @@ void THeadlessWidgetSet::MouseMove(const TNativeWindow& W, std::int32_t X, std::
 
 void THeadlessWidgetSet::MouseLeave(const TNativeWindow& W) { Post(W, PlainEvent(TKind::MouseLeave)); }
 void THeadlessWidgetSet::KeyDown(const TNativeWindow& W, TKey Key) {
-  THeadlessWindow& Target = Window(W);
-  if (KeysHeld[std::size_t(Key)]) return;
-  KeysHeld[std::size_t(Key)] = true;
-  Target.KeysPressed[std::size_t(Key)] = true;
+  if (!Keys(W).Press(std::size_t(Key))) return;
   Post(W, KeyEvent(TKind::KeyDown, Key));
 }
 
 void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) {
-  THeadlessWindow& Target = Window(W);
-  KeysHeld[std::size_t(Key)] = false;
-  if (!Target.KeysPressed[std::size_t(Key)]) return;
-  Target.KeysPressed[std::size_t(Key)] = false;
+  if (!Keys(W).Release(std::size_t(Key))) return;
   Post(W, KeyEvent(TKind::KeyUp, Key));
 }
 
 void THeadlessWidgetSet::FocusGained(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusGained)); }
 
 void THeadlessWidgetSet::FocusLost(const TNativeWindow& W) {
-  Window(W).KeysPressed.reset();
+  Keys(W).FocusLost();
   Post(W, PlainEvent(TKind::FocusLost));
 }
 void THeadlessWidgetSet::CloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }

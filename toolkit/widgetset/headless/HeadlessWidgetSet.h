@@ -17,6 +17,7 @@
 
 #include "HeadlessFaultGate.h"
 #include "HeadlessWindow.h"
+#include "toolkit/widgetset/KeyRule.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
 class THeadlessWidgetSet final : public TWidgetSet {
@@ -85,6 +86,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
  private:
   friend class THeadlessWindow;
   void Forget(const THeadlessWindow& Window);
+  TKeyRule<std::size_t(TKey::Other) + 1> Keys(const TNativeWindow& W) const { return {KeysHeld, Window(W).KeysPressed}; }
   void Deliver(std::uint64_t WindowId, const TWindowEvent& Event);
 
   struct TQueued {
@@ -95,6 +97,6 @@ class THeadlessWidgetSet final : public TWidgetSet {
   std::uint64_t NextId = 1;
   std::vector<THeadlessWindow*> LiveWindows;
   std::deque<TQueued> Queue;
-  TKeySet KeysHeld;
+  mutable TKeySet KeysHeld;
   THeadlessFaultGate Gate;
 };

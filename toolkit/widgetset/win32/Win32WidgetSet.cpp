@@ -17,6 +17,7 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/graphics/FontSource.h"
+#include "toolkit/widgetset/KeyRule.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -91,7 +92,7 @@ class TWin32Window final : public TNativeWindow {
   HGDIOBJ Previous = nullptr;
   TPixelSurface Frame;
   bool Tracking = false;
-  std::bitset<std::size_t(TKey::Other) + 1> KeysDown;  // pressed here since the focus came
+  std::bitset<256> KeysHeld, KeysDown;  // by virtual-key code (KeyRule.h)
 };
 
 class TWin32WidgetSet final : public TWidgetSet {
@@ -384,28 +385,25 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
       return 0;
     }
     case WM_KEYDOWN: {
-      const TKey Key = KeyOf(W);
-      if (L & (LPARAM(1) << 30)) return 0;  // held down before: an auto-repeat
-      KeysDown.set(std::size_t(Key));
+      KeysHeld[W & 0xFF] = (L >> 30) & 1;  // the platform's own record: held down before this message
+      if (!TKeyRule<256>{KeysHeld, KeysDown}.Press(W & 0xFF)) return 0;
       TWindowEvent E;
       E.Kind = K::KeyDown;
-      E.Key = Key;
+      E.Key = KeyOf(W);
       Send(E);
       return 0;
     }
     case WM_KEYUP: {
-      const TKey Key = KeyOf(W);
-      if (!KeysDown.test(std::size_t(Key))) return 0;  // pressed before the focus came
-      KeysDown.reset(std::size_t(Key));
+      if (!TKeyRule<256>{KeysHeld, KeysDown}.Release(W & 0xFF)) return 0;
       TWindowEvent E;
       E.Kind = K::KeyUp;
-      E.Key = Key;
+      E.Key = KeyOf(W);
       Send(E);
       return 0;
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-      KeysDown.reset();
+      TKeyRule<256>{KeysHeld, KeysDown}.FocusLost();
       TWindowEvent E;
       E.Kind = Msg == WM_SETFOCUS ? K::FocusGained : K::FocusLost;
       Send(E);

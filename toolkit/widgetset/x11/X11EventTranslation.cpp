@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "X11KeyMap.h"
+#include "toolkit/widgetset/KeyRule.h"
 
 TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& Atoms, TX11Keys Keys,
                                   const TX11QueueFacts& Facts) {
@@ -52,21 +53,13 @@ TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& 
     case LeaveNotify:
       return Deliver(TKind::MouseLeave);
     case KeyPress: {
-      // A repeat, or a key held since before this window got the focus: it
-      // presses nothing until it has been released.
-      const unsigned Code = E.xkey.keycode & 0xFF;
-      if (Keys.Held[Code]) return T;
-      Keys.Held[Code] = true;
-      Keys.Down[Code] = true;
+      if (!TKeyRule<256>{Keys.Held, Keys.Down}.Press(E.xkey.keycode & 0xFF)) return T;
       V.Key = KeyFromKeySym(Facts.Sym);
       return Deliver(TKind::KeyDown);
     }
     case KeyRelease: {
-      const unsigned Code = E.xkey.keycode & 0xFF;
       if (Facts.AutoRepeatRelease) return T;
-      Keys.Held[Code] = false;
-      if (!Keys.Down[Code]) return T;  // pressed elsewhere, or before the focus last left
-      Keys.Down[Code] = false;
+      if (!TKeyRule<256>{Keys.Held, Keys.Down}.Release(E.xkey.keycode & 0xFF)) return T;
       V.Key = KeyFromKeySym(Facts.Sym);
       return Deliver(TKind::KeyUp);
     }
@@ -74,7 +67,7 @@ TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& 
     case FocusOut:
       // Grabs by the window manager and pointer-root focus are not focus changes.
       if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab || E.xfocus.detail == NotifyPointer) return T;
-      if (E.type == FocusOut) Keys.Down.reset();
+      if (E.type == FocusOut) TKeyRule<256>{Keys.Held, Keys.Down}.FocusLost();
       return Deliver(E.type == FocusIn ? TKind::FocusGained : TKind::FocusLost);
     case ClientMessage:
       if (E.xclient.message_type != Atoms.WmProtocols || E.xclient.format != 32) return T;

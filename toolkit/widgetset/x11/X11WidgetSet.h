@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/widgetset/WidgetSet.h"
+#include "toolkit/widgetset/WidgetSetChoice.h"
 
 // Connects to the display named by $DISPLAY; its windows carry ApplicationClass
 // as their WM_CLASS class name and the program's name as the instance name.
@@ -17,3 +17,6 @@
 // Set SKY_NO_SHM=1 to present with plain XPutImage instead of shared memory.
 // Its windows keep the connection open until the last of them is destroyed.
 std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationClass);
+
+// Whether $DISPLAY names a server; whether it answers is known only by connecting.
+TReach X11Reach();
