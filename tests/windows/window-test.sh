@@ -9,11 +9,15 @@
 # scene: the paint box shows the form colour (the system's button face) before
 # it, and after it the pixels of the headless first press outside rows 40-99
 # (the cloud's band), which then changes as the cloud drifts.
-#   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINE-RUN FIRST-PRESS.PNG
+# Sizes forged by another program (WM_SIZE claiming 65535 x 65535, all ones,
+# 0 x 0) change nothing: the process stays small, the scene stays, the cloud
+# drifts on.
+#   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINDOW-DRIVER.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
 probe=$2
-runner=$3
-golden=$4
+driver=$3
+runner=$4
+golden=$5
 export SKY_WINEPREFIX="$(dirname "$runner")/wineprefix-display"
 . "$(dirname "$0")/display-session.sh"
 status=0
@@ -50,6 +54,11 @@ press() {
     [ "$(rows_differ first 0 39 "$golden")" = 0 ] && [ "$(rows_differ first 100 399 "$golden")" = 0 ] && break
     sleep 0.1
   done
+  drifts "$1"
+}
+# drifts WHAT: the scene of the first press outside the band, whose pixels
+# change from those of first.png (for up to 10 s).
+drifts() {
   above=$(rows_differ first 0 39 "$golden")
   below=$(rows_differ first 100 399 "$golden")
   [ "$above" = 0 ] && [ "$below" = 0 ] ||
@@ -91,5 +100,18 @@ run_and_close close click
 run_and_close syscommand space
 run_and_close alt-f4
 
-[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0"
+"$runner" "$sky" >"$work/sky.out" 2>&1 &
+sky_pid=$!
+press click
+"$runner" "$driver" Form1 forge-sizes >"$work/forge.raw" 2>"$work/forge.err" || fail "forge-sizes: $(cat "$work/forge.err")"
+tr -d '\r' <"$work/forge.raw" >"$work/forge.out"
+peak=$(sed -n 's/^peak //p' "$work/forge.out")
+[ -n "$peak" ] && [ "$peak" -lt 100 ] || fail "forged sizes: a peak working set of ${peak:-?} MB"
+grep -qx 'client 625 458' "$work/forge.out" || fail "forged sizes: $(grep client "$work/forge.out")"
+paint_box first
+drifts "forged sizes"
+"$runner" "$probe" Form1 close >/dev/null
+wait "$sky_pid"
+
+[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0; forged sizes leave it at a peak of $peak MB, drifting"
 exit $status

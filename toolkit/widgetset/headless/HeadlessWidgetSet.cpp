@@ -6,12 +6,9 @@
 #include <string>
 
 #include "toolkit/graphics/FontSource.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
-static void CheckSize(std::int32_t Width, std::int32_t Height) {
-  if (Width < 0 || Height < 0 || Width > MaxClientSide || Height > MaxClientSide)
-    throw std::invalid_argument("headless window: bad client size " + std::to_string(Width) +
-                                " x " + std::to_string(Height));
-}
+static void CheckSize(std::int32_t Width, std::int32_t Height) { CheckClientSize("headless", Width, Height); }
 
 std::unique_ptr<TNativeWindow> THeadlessWidgetSet::NewWindow(const TWindowParams& Params,
                                                                 TWindowEventSink& Sink) {

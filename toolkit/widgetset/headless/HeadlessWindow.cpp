@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "HeadlessWidgetSet.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
 THeadlessWindow::THeadlessWindow(THeadlessWidgetSet& Owner, const TWindowParams& Params,
                                  TWindowEventSink& Sink, std::uint64_t Id)
@@ -26,10 +27,10 @@ static TPixelSurface Resized(std::vector<TPixel>& Memory, const TPixelSurface& O
 }
 
 void THeadlessWindow::Reallocate(std::int32_t Width, std::int32_t Height) {
-  Width = std::min(Width, THeadlessWidgetSet::ScreenWidth);
-  Height = std::min(Height, THeadlessWidgetSet::ScreenHeight);
-  Frame = Resized(FrameMemory, Frame, Width, Height);
-  ScreenView = Resized(ScreenMemory, ScreenView, Width, Height);
+  const TSize S = FramebufferSize({Width, Height},
+                                  {THeadlessWidgetSet::ScreenWidth, THeadlessWidgetSet::ScreenHeight}, {0, 0});
+  Frame = Resized(FrameMemory, Frame, S.Width, S.Height);
+  ScreenView = Resized(ScreenMemory, ScreenView, S.Width, S.Height);
 }
 
 void THeadlessWindow::Present(const TRect& Area) {

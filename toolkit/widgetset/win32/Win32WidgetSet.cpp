@@ -17,6 +17,7 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/graphics/FontSource.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 #include "toolkit/widgetset/KeyRule.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -61,6 +62,16 @@ TMouseButton ButtonOf(UINT Msg) {
   }
 }
 
+// The virtual screen: every monitor's area together.
+TSize ScreenSize() {
+  const int Width = GetSystemMetrics(SM_CXVIRTUALSCREEN), Height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  return {Width > 0 ? Width : MaxClientSide, Height > 0 ? Height : MaxClientSide};
+}
+
+TSize FramebufferSizeFor(std::int32_t Width, std::int32_t Height) {
+  return FramebufferSize({Width, Height}, ScreenSize(), {1, 1});  // a DIB section has a pixel at least
+}
+
 class TWin32WidgetSet;
 
 class TWin32Window final : public TNativeWindow {
@@ -80,7 +91,7 @@ class TWin32Window final : public TNativeWindow {
  private:
   void Send(const TWindowEvent& E) { Sink.WindowEvent(E); }
   void Mouse(TWindowEvent::TKind Kind, TMouseButton Button, LPARAM L);
-  // A DIB section of Width x Height (at least 1 x 1) keeping the pixels that fit.
+  // A DIB section of Width x Height (a size FramebufferSizeFor gave) keeping the pixels that fit.
   void Reallocate(std::int32_t Width, std::int32_t Height);
 
   TWin32WidgetSet& Set;
@@ -223,10 +234,7 @@ void TWin32WidgetSet::WaitEvents(std::optional<TMonoTime> Deadline) {
 }
 
 std::unique_ptr<TNativeWindow> TWin32WidgetSet::NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) {
-  if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
-      Params.ClientHeight > MaxClientSide)
-    throw std::invalid_argument("win32 window: bad client size " + std::to_string(Params.ClientWidth) + " x " +
-                                std::to_string(Params.ClientHeight));
+  CheckClientSize("win32", Params.ClientWidth, Params.ClientHeight);
   return std::make_unique<TWin32Window>(*this, Params, Sink);
 }
 
@@ -234,7 +242,8 @@ TWin32Window::TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TW
     : Set(Set), Sink(Sink), Color(Params.Color) {
   MemoryDc = CreateCompatibleDC(nullptr);
   if (!MemoryDc) throw EOutOfResources("Out of system resources");
-  Reallocate(Params.ClientWidth, Params.ClientHeight);
+  const TSize S = FramebufferSizeFor(Params.ClientWidth, Params.ClientHeight);
+  Reallocate(S.Width, S.Height);
   const DWORD Style = Params.Sizeable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
   const DWORD ExStyle = Params.Owner ? WS_EX_DLGMODALFRAME : 0;
   // The outer frame the platform computes for this style around the client area.
@@ -272,8 +281,6 @@ TWin32Window::~TWin32Window() {
 }
 
 void TWin32Window::Reallocate(std::int32_t Width, std::int32_t Height) {
-  Width = std::clamp<std::int32_t>(Width, 1, MaxClientSide);
-  Height = std::clamp<std::int32_t>(Height, 1, MaxClientSide);
   BITMAPINFO Info{};
   Info.bmiHeader.biSize = sizeof Info.bmiHeader;
   Info.bmiHeader.biWidth = Width;
@@ -335,10 +342,12 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
       return 0;
     }
     case WM_SIZE: {
-      if (W == SIZE_MINIMIZED) return 0;
-      const std::int32_t Width = LOWORD(L), Height = HIWORD(L);
-      if (Width != Frame.Width || Height != Frame.Height) {
-        Reallocate(Width, Height);
+      // The message's words are anyone's to forge: the size is the client area's own.
+      RECT Client;
+      if (IsIconic(Handle) || !GetClientRect(Handle, &Client)) return 0;
+      const TSize S = FramebufferSizeFor(Client.right, Client.bottom);
+      if (S.Width != Frame.Width || S.Height != Frame.Height) {
+        Reallocate(S.Width, S.Height);
         TWindowEvent E;
         E.Kind = K::Resize;
         E.Width = Frame.Width;

@@ -9,6 +9,7 @@
 #include "X11PresentFence.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
 namespace {
 
@@ -46,20 +47,21 @@ TX11Window* TX11Context::FindWindow(Window W) const {
 
 void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
   if (ScreenWidth == 0) {  // the size the connection began with
-    ScreenWidth = std::clamp(DisplayWidth(Dpy, Screen), 1, 32767);
-    ScreenHeight = std::clamp(DisplayHeight(Dpy, Screen), 1, 32767);
+    ScreenWidth = std::clamp(DisplayWidth(Dpy, Screen), 1, MaxClientSide);
+    ScreenHeight = std::clamp(DisplayHeight(Dpy, Screen), 1, MaxClientSide);
   }
   if (Width > ScreenWidth || Height > ScreenHeight) {
     Window R = 0;
     int X = 0, Y = 0;
     unsigned W = 0, H = 0, Border = 0, Bits = 0;
     if (XGetGeometry(Dpy, Root, &R, &X, &Y, &W, &H, &Border, &Bits)) {
-      ScreenWidth = std::int32_t(std::clamp(W, 1u, 32767u));
-      ScreenHeight = std::int32_t(std::clamp(H, 1u, 32767u));
+      ScreenWidth = std::int32_t(std::clamp(W, 1u, unsigned(MaxClientSide)));
+      ScreenHeight = std::int32_t(std::clamp(H, 1u, unsigned(MaxClientSide)));
     }
   }
-  Width = std::min(Width, ScreenWidth);
-  Height = std::min(Height, ScreenHeight);
+  const TSize Fit = FramebufferSize({Width, Height}, {ScreenWidth, ScreenHeight}, {1, 1});
+  Width = Fit.Width;
+  Height = Fit.Height;
 }
 
 [[gnu::hot]] void TX11Context::SettlePresents() {

@@ -68,8 +68,8 @@ struct TX11Context {
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;
   TX11Window* FindWindow(Window W) const;
-  // Cuts a window's size to the screen's, the most of it that can be shown at
-  // once. The screen's size is looked up again when a window asks for more
+  // A window's framebuffer size (FramebufferSize.h) on this screen, the most
+  // of it that can be shown at once. The screen's size is looked up again when a window asks for more
   // (it may have grown since).
   void FitToScreen(std::int32_t& Width, std::int32_t& Height);
   // Waits until the server has read every shared-memory image sent so far, so

@@ -36,8 +36,6 @@ TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_
 TX11Framebuffer::~TX11Framebuffer() { Release(Cur); }
 
 TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int32_t Height) {
-  Width = std::clamp<std::int32_t>(Width, 1, 32767);
-  Height = std::clamp<std::int32_t>(Height, 1, 32767);
   TBuffer B;
   if (!AllocateShm(B, Width, Height)) AllocatePlain(B, Width, Height);
   if (HoldsNativePixels(B.Image)) {
@@ -95,8 +93,6 @@ void TX11Framebuffer::Release(TBuffer& B) {
 }
 
 void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fill) {
-  Width = std::clamp<std::int32_t>(Width, 1, 32767);
-  Height = std::clamp<std::int32_t>(Height, 1, 32767);
   if (Width == Cur.Pixels.Width && Height == Cur.Pixels.Height) return;
   TBuffer New = Allocate(Width, Height);
   CopyKeptPixels(Cur.Pixels, New.Pixels, Fill);

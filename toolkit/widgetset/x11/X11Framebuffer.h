@@ -25,7 +25,8 @@ class TX11Framebuffer {
   TX11Framebuffer& operator=(const TX11Framebuffer&) = delete;
 
   const TPixelSurface& Surface() const { return Cur.Pixels; }
-  // Keeps the pixels that still fit and fills the new ones with Fill.
+  // To Width x Height, a size FitToScreen gave: keeps the pixels that still fit
+  // and fills the new ones with Fill.
   void Resize(std::int32_t Width, std::int32_t Height, TPixel Fill);
   // Sends the pixels of Area (clipped to the framebuffer) to the same place in
   // Target, as one request.

@@ -23,6 +23,7 @@
 #include "X11StartupWatch.h"
 #include "X11Window.h"
 #include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
 namespace {
 
@@ -131,10 +132,7 @@ class TX11WidgetSet final : public TWidgetSet {
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
-    if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
-        Params.ClientHeight > MaxClientSide)
-      throw std::invalid_argument("X11 window: bad client size " + std::to_string(Params.ClientWidth) + " x " +
-                                  std::to_string(Params.ClientHeight));
+    CheckClientSize("X11", Params.ClientWidth, Params.ClientHeight);
     TX11StartupWatch::TStretch Waiting(Ctx->Startup.get());  // the framebuffer's attach, the window's requests
     return std::make_unique<TX11Window>(Ctx, Params, Sink);
   }
