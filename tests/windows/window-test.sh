@@ -11,7 +11,7 @@
 # (the cloud's band), which then changes as the cloud drifts.
 # Sizes forged by another program (WM_SIZE claiming 65535 x 65535, all ones,
 # 0 x 0) change nothing: the process stays small, the scene stays, the cloud
-# drifts on.
+# drifts on. A WM_QUIT posted to its thread ends it with the quit's exit code.
 #   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINDOW-DRIVER.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
 probe=$2
@@ -110,8 +110,10 @@ peak=$(sed -n 's/^peak //p' "$work/forge.out")
 grep -qx 'client 625 458' "$work/forge.out" || fail "forged sizes: $(grep client "$work/forge.out")"
 paint_box first
 drifts "forged sizes"
-"$runner" "$probe" Form1 close >/dev/null
+"$runner" "$driver" Form1 quit || fail "quit: cannot post"
 wait "$sky_pid"
+code=$?
+[ "$code" = 3 ] || fail "WM_QUIT 3: sky.exe ended with $code: $(cat "$work/sky.out")"
 
-[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0; forged sizes leave it at a peak of $peak MB, drifting"
+[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0; forged sizes leave it at a peak of $peak MB, drifting; WM_QUIT 3 ends it with 3"
 exit $status

@@ -209,6 +209,10 @@ bool TWin32WidgetSet::DeliverPending() {
   bool Any = false;
   MSG M;
   while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+    // The platform's request to end the program (PostQuitMessage, or another
+    // program's): it ends as a Windows program's loop does, returning the
+    // quit's code from the program, whichever loop is running.
+    if (M.message == WM_QUIT) std::exit(int(M.wParam));
     Any = true;
     DispatchMessageW(&M);
   }
