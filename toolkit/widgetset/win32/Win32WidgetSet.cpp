@@ -5,28 +5,24 @@
 #include "Win32WidgetSet.h"
 
 #include <windows.h>
-#include <windowsx.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
+#include "Win32MessageTranslation.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/graphics/FontSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
-#include "toolkit/widgetset/KeyRule.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
 namespace {
-
-constexpr UINT_PTR ModalLoopTimer = 1;
 
 std::wstring Widen(const std::string& Text) {
   const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
@@ -40,36 +36,10 @@ std::wstring Widen(const std::string& Text) {
   std::exit(1);
 }
 
-TKey KeyOf(WPARAM Vk) {
-  switch (Vk) {
-    case VK_SPACE: return TKey::Space;
-    case VK_RETURN: return TKey::Return;
-    case VK_ESCAPE: return TKey::Escape;
-    case VK_TAB: return TKey::Tab;
-    case VK_LEFT: return TKey::Left;
-    case VK_RIGHT: return TKey::Right;
-    default: return TKey::Other;
-  }
-}
-
-TMouseButton ButtonOf(UINT Msg) {
-  switch (Msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: return TMouseButton::Left;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: return TMouseButton::Middle;
-    default: return TMouseButton::Right;
-  }
-}
-
 // The virtual screen: every monitor's area together.
 TSize ScreenSize() {
   const int Width = GetSystemMetrics(SM_CXVIRTUALSCREEN), Height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   return {Width > 0 ? Width : MaxClientSide, Height > 0 ? Height : MaxClientSide};
-}
-
-TSize FramebufferSizeFor(std::int32_t Width, std::int32_t Height) {
-  return FramebufferSize({Width, Height}, ScreenSize(), {1, 1});  // a DIB section has a pixel at least
 }
 
 class TWin32WidgetSet;
@@ -89,9 +59,9 @@ class TWin32Window final : public TNativeWindow {
   HWND Hwnd() const { return Handle; }
 
  private:
-  void Send(const TWindowEvent& E) { Sink.WindowEvent(E); }
-  void Mouse(TWindowEvent::TKind Kind, TMouseButton Button, LPARAM L);
-  // A DIB section of Width x Height (a size FramebufferSizeFor gave) keeping the pixels that fit.
+  // What the translation of Msg needs to know of the platform.
+  TWin32Facts FactsFor(UINT Msg) const;
+  // A DIB section of Width x Height (a size of FramebufferSize's) keeping the pixels that fit.
   void Reallocate(std::int32_t Width, std::int32_t Height);
 
   TWin32WidgetSet& Set;
@@ -102,8 +72,7 @@ class TWin32Window final : public TNativeWindow {
   HBITMAP Bitmap = nullptr;
   HGDIOBJ Previous = nullptr;
   TPixelSurface Frame;
-  bool Tracking = false;
-  std::bitset<256> KeysHeld, KeysDown;  // by virtual-key code (KeyRule.h)
+  TWin32Input Input;
 };
 
 class TWin32WidgetSet final : public TWidgetSet {
@@ -246,7 +215,7 @@ TWin32Window::TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TW
     : Set(Set), Sink(Sink), Color(Params.Color) {
   MemoryDc = CreateCompatibleDC(nullptr);
   if (!MemoryDc) throw EOutOfResources("Out of system resources");
-  const TSize S = FramebufferSizeFor(Params.ClientWidth, Params.ClientHeight);
+  const TSize S = FramebufferSize({Params.ClientWidth, Params.ClientHeight}, ScreenSize(), SmallestFramebuffer);
   Reallocate(S.Width, S.Height);
   const DWORD Style = Params.Sizeable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
   const DWORD ExStyle = Params.Owner ? WS_EX_DLGMODALFRAME : 0;
@@ -321,116 +290,47 @@ void TWin32Window::Present(const TRect& Area) {
   GdiFlush();  // shown before the controls write again
 }
 
-void TWin32Window::Mouse(TWindowEvent::TKind Kind, TMouseButton Button, LPARAM L) {
-  TWindowEvent E;
-  E.Kind = Kind;
-  E.Button = Button;
-  E.X = GET_X_LPARAM(L);
-  E.Y = GET_Y_LPARAM(L);
-  Send(E);
+TWin32Facts TWin32Window::FactsFor(UINT Msg) const {
+  TWin32Facts F;
+  F.Framebuffer = {Frame.Width, Frame.Height};
+  if (Msg == WM_SIZE) {
+    RECT Client;
+    F.Minimised = IsIconic(Handle);
+    F.Client = GetClientRect(Handle, &Client) ? TSize{Client.right, Client.bottom} : F.Framebuffer;
+    F.Screen = ScreenSize();
+  } else if (Msg == WM_PAINT) {
+    RECT Update;
+    if (GetUpdateRect(Handle, &Update, FALSE)) F.UpdateArea = {Update.left, Update.top, Update.right, Update.bottom};
+  }
+  return F;
 }
 
 LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
-  using K = TWindowEvent::TKind;
-  switch (Msg) {
-    case WM_ERASEBKGND:
-      return 1;  // every pixel is ours
-    case WM_PAINT: {
+  const TWin32Translation T = TranslateWin32Message(Msg, W, L, FactsFor(Msg), Input);
+  using TStep = TWin32Translation::TStep;
+  switch (T.Step) {
+    case TStep::None: break;
+    case TStep::Default: return DefWindowProcW(Handle, Msg, W, L);
+    case TStep::Validate: {
       PAINTSTRUCT Paint;
       BeginPaint(Handle, &Paint);
       EndPaint(Handle, &Paint);
-      TWindowEvent E;
-      E.Kind = K::Exposed;
-      E.Area = {Paint.rcPaint.left, Paint.rcPaint.top, Paint.rcPaint.right, Paint.rcPaint.bottom};
-      if (!E.Area.IsEmpty()) Send(E);
-      return 0;
+      break;
     }
-    case WM_SIZE: {
-      // The message's words are anyone's to forge: the size is the client area's own.
-      RECT Client;
-      if (IsIconic(Handle) || !GetClientRect(Handle, &Client)) return 0;
-      const TSize S = FramebufferSizeFor(Client.right, Client.bottom);
-      if (S.Width != Frame.Width || S.Height != Frame.Height) {
-        Reallocate(S.Width, S.Height);
-        TWindowEvent E;
-        E.Kind = K::Resize;
-        E.Width = Frame.Width;
-        E.Height = Frame.Height;
-        Send(E);
-      }
-      return 0;
+    case TStep::Reallocate: Reallocate(T.Event.Width, T.Event.Height); break;
+    case TStep::Capture: SetCapture(Handle); break;
+    case TStep::ReleaseCapture: ReleaseCapture(); break;
+    case TStep::TrackLeave: {
+      TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, Handle, 0};
+      Input.TrackingLeave = TrackMouseEvent(&Track) != 0;
+      break;
     }
-    case WM_ENTERSIZEMOVE:
-      // The platform's own loop runs while the window is moved or sized: the
-      // timers are run from its timer messages meanwhile.
-      SetTimer(Handle, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr);
-      return 0;
-    case WM_EXITSIZEMOVE:
-      KillTimer(Handle, ModalLoopTimer);
-      return 0;
-    case WM_TIMER:
-      if (W == ModalLoopTimer) Set.RunDueTimersInModalLoop();
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      SetCapture(Handle);  // the release comes here wherever it happens
-      Mouse(K::MouseDown, ButtonOf(Msg), L);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_MBUTTONUP:
-    case WM_RBUTTONUP:
-      if (!(W & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) ReleaseCapture();
-      Mouse(K::MouseUp, ButtonOf(Msg), L);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (!Tracking) {
-        TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, Handle, 0};
-        Tracking = TrackMouseEvent(&Track) != 0;
-      }
-      Mouse(K::MouseMove, TMouseButton::Left, L);
-      return 0;
-    case WM_MOUSELEAVE: {
-      Tracking = false;
-      TWindowEvent E;
-      E.Kind = K::MouseLeave;
-      Send(E);
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      KeysHeld[W & 0xFF] = (L >> 30) & 1;  // the platform's own record: held down before this message
-      if (!TKeyRule<256>{KeysHeld, KeysDown}.Press(W & 0xFF)) return 0;
-      TWindowEvent E;
-      E.Kind = K::KeyDown;
-      E.Key = KeyOf(W);
-      Send(E);
-      return 0;
-    }
-    case WM_KEYUP: {
-      if (!TKeyRule<256>{KeysHeld, KeysDown}.Release(W & 0xFF)) return 0;
-      TWindowEvent E;
-      E.Kind = K::KeyUp;
-      E.Key = KeyOf(W);
-      Send(E);
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      TKeyRule<256>{KeysHeld, KeysDown}.FocusLost();
-      TWindowEvent E;
-      E.Kind = Msg == WM_SETFOCUS ? K::FocusGained : K::FocusLost;
-      Send(E);
-      return 0;
-    }
-    case WM_CLOSE: {  // the close button, the system menu's Close, Alt+F4
-      TWindowEvent E;
-      E.Kind = K::CloseRequest;
-      Send(E);
-      return 0;
-    }
-    default:
-      return DefWindowProcW(Handle, Msg, W, L);
+    case TStep::StartModalTimer: SetTimer(Handle, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr); break;
+    case TStep::StopModalTimer: KillTimer(Handle, ModalLoopTimer); break;
+    case TStep::RunDueTimers: Set.RunDueTimersInModalLoop(); break;
   }
+  if (T.Deliver) Sink.WindowEvent(T.Event);
+  return T.Result;
 }
 
 }  // namespace

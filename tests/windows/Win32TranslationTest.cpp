@@ -1,0 +1,151 @@
+// The Win32 widget set's translation of window messages, from messages made in
+// memory: one table, each row a message in turn over the same input state.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "toolkit/widgetset/win32/Win32MessageTranslation.h"
+
+namespace {
+
+using TStep = TWin32Translation::TStep;
+using TKind = TWindowEvent::TKind;
+
+struct TRow {
+  const char* What;
+  UINT Msg;
+  WPARAM W;
+  LPARAM L;
+  TStep Step;
+  std::optional<TKind> Delivered;  // none: nothing for the controls
+  TWindowEvent Expected{};         // the fields of Delivered's kind
+  TWin32Facts Facts{};
+  LRESULT Result = 0;
+};
+
+TWindowEvent At(std::int32_t X, std::int32_t Y, TMouseButton Button = TMouseButton::Left) {
+  TWindowEvent E;
+  E.X = X;
+  E.Y = Y;
+  E.Button = Button;
+  return E;
+}
+TWindowEvent OfKey(TKey Key) {
+  TWindowEvent E;
+  E.Key = Key;
+  return E;
+}
+TWindowEvent Sized(std::int32_t Width, std::int32_t Height) {
+  TWindowEvent E;
+  E.Width = Width;
+  E.Height = Height;
+  return E;
+}
+TWindowEvent Area(TRect R) {
+  TWindowEvent E;
+  E.Area = R;
+  return E;
+}
+// The facts of a WM_SIZE for a 625 x 458 framebuffer on a 1280 x 1024 screen.
+TWin32Facts Client(std::int32_t Width, std::int32_t Height, bool Minimised = false) {
+  TWin32Facts F;
+  F.Framebuffer = {625, 458};
+  F.Client = {Width, Height};
+  F.Screen = {1280, 1024};
+  F.Minimised = Minimised;
+  return F;
+}
+TWin32Facts Update(TRect R) {
+  TWin32Facts F;
+  F.UpdateArea = R;
+  return F;
+}
+constexpr LPARAM Repeat = LPARAM(1) << 30;
+constexpr LPARAM Point(int X, int Y) { return LPARAM(MAKELPARAM(WORD(X), WORD(Y))); }
+
+TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
+  const std::vector<TRow> Rows = {
+      {"the background is never erased", WM_ERASEBKGND, 0, 0, TStep::None, {}, {}, {}, 1},
+      {"paint: the update area is lost", WM_PAINT, 0, 0, TStep::Validate, TKind::Exposed, Area({3, 4, 50, 60}),
+       Update({3, 4, 50, 60})},
+      {"paint of nothing is validated only", WM_PAINT, 0, 0, TStep::Validate, {}, {}, Update({})},
+      // A size's words are anyone's to forge: only the client area's own counts.
+      {"forged 65535 x 65535, client unchanged", WM_SIZE, SIZE_RESTORED, Point(65535, 65535), TStep::None, {}, {},
+       Client(625, 458)},
+      {"forged all ones", WM_SIZE, SIZE_RESTORED, LPARAM(-1), TStep::None, {}, {}, Client(625, 458)},
+      {"forged 0 x 0", WM_SIZE, SIZE_RESTORED, 0, TStep::None, {}, {}, Client(625, 458)},
+      {"a real resize", WM_SIZE, SIZE_RESTORED, Point(700, 500), TStep::Reallocate, TKind::Resize, Sized(700, 500),
+       Client(700, 500)},
+      {"words that lie about a real resize", WM_SIZE, SIZE_RESTORED, Point(1, 1), TStep::Reallocate, TKind::Resize,
+       Sized(800, 90), Client(800, 90)},
+      {"larger than the screen: cut to it", WM_SIZE, SIZE_MAXIMIZED, 0, TStep::Reallocate, TKind::Resize,
+       Sized(1280, 1024), Client(3000, 2000)},
+      {"no client area: one pixel", WM_SIZE, SIZE_RESTORED, 0, TStep::Reallocate, TKind::Resize, Sized(1, 1),
+       Client(0, 0)},
+      {"minimised: the pixels stay", WM_SIZE, SIZE_RESTORED, 0, TStep::None, {}, {}, Client(0, 0, true)},
+      {"the platform's size loop begins", WM_ENTERSIZEMOVE, 0, 0, TStep::StartModalTimer, {}},
+      {"its timer runs the due timers", WM_TIMER, ModalLoopTimer, 0, TStep::RunDueTimers, {}},
+      {"another timer does nothing", WM_TIMER, ModalLoopTimer + 1, 0, TStep::None, {}},
+      {"the size loop ends", WM_EXITSIZEMOVE, 0, 0, TStep::StopModalTimer, {}},
+      {"a press captures the pointer", WM_LBUTTONDOWN, MK_LBUTTON, Point(52, 436), TStep::Capture, TKind::MouseDown,
+       At(52, 436)},
+      {"left of and above the client area", WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, Point(-5, -7), TStep::Capture,
+       TKind::MouseDown, At(-5, -7, TMouseButton::Right)},
+      {"a release with a button still held keeps the capture", WM_RBUTTONUP, MK_LBUTTON, Point(9, 8), TStep::None,
+       TKind::MouseUp, At(9, 8, TMouseButton::Right)},
+      {"the last release ends it", WM_LBUTTONUP, 0, Point(10, 11), TStep::ReleaseCapture, TKind::MouseUp, At(10, 11)},
+      {"the middle button", WM_MBUTTONDOWN, MK_MBUTTON, Point(1, 2), TStep::Capture, TKind::MouseDown,
+       At(1, 2, TMouseButton::Middle)},
+      {"a move asks for the leave", WM_MOUSEMOVE, 0, Point(30, 40), TStep::TrackLeave, TKind::MouseMove, At(30, 40)},
+      {"the next move is tracked already", WM_MOUSEMOVE, 0, Point(30, 41), TStep::None, TKind::MouseMove,
+       At(30, 41)},
+      {"the leave", WM_MOUSELEAVE, 0, 0, TStep::None, TKind::MouseLeave},
+      {"and a move asks again", WM_MOUSEMOVE, 0, Point(31, 40), TStep::TrackLeave, TKind::MouseMove, At(31, 40)},
+      {"Space goes down", WM_KEYDOWN, VK_SPACE, 1, TStep::None, TKind::KeyDown, OfKey(TKey::Space)},
+      {"its repeat is no press", WM_KEYDOWN, VK_SPACE, 1 | Repeat, TStep::None, {}},
+      {"and up", WM_KEYUP, VK_SPACE, 1, TStep::None, TKind::KeyUp, OfKey(TKey::Space)},
+      {"a release of a key never pressed here", WM_KEYUP, VK_RETURN, 1, TStep::None, {}},
+      {"Escape goes down", WM_KEYDOWN, VK_ESCAPE, 1, TStep::None, TKind::KeyDown, OfKey(TKey::Escape)},
+      {"the focus goes", WM_KILLFOCUS, 0, 0, TStep::None, TKind::FocusLost},
+      {"so its release is not this window's", WM_KEYUP, VK_ESCAPE, 1, TStep::None, {}},
+      {"the focus comes", WM_SETFOCUS, 0, 0, TStep::None, TKind::FocusGained},
+      {"other keys", WM_KEYDOWN, 'A', 1, TStep::None, TKind::KeyDown, OfKey(TKey::Other)},
+      {"Tab", WM_KEYDOWN, VK_TAB, 1, TStep::None, TKind::KeyDown, OfKey(TKey::Tab)},
+      {"the close button", WM_CLOSE, 0, 0, TStep::None, TKind::CloseRequest},
+      {"anything else is the platform's", WM_NCHITTEST, 0, Point(5, 5), TStep::Default, {}},
+      {"the system menu's keys too", WM_SYSKEYDOWN, VK_F4, 1, TStep::Default, {}},
+  };
+  TWin32Input Input;
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.What);
+    const TWin32Translation T = TranslateWin32Message(R.Msg, R.W, R.L, R.Facts, Input);
+    if (T.Step == TStep::TrackLeave) Input.TrackingLeave = true;  // as the platform grants it
+    EXPECT_EQ(int(T.Step), int(R.Step));
+    EXPECT_EQ(T.Result, R.Result);
+    ASSERT_EQ(T.Deliver, R.Delivered.has_value());
+    if (!T.Deliver) continue;
+    const TWindowEvent& E = T.Event;
+    EXPECT_EQ(int(E.Kind), int(*R.Delivered));
+    switch (E.Kind) {
+      case TKind::Exposed: EXPECT_EQ(E.Area, R.Expected.Area); break;
+      case TKind::Resize:
+        EXPECT_EQ(E.Width, R.Expected.Width);
+        EXPECT_EQ(E.Height, R.Expected.Height);
+        break;
+      case TKind::MouseDown:
+      case TKind::MouseUp:
+        EXPECT_EQ(int(E.Button), int(R.Expected.Button));
+        [[fallthrough]];
+      case TKind::MouseMove:
+        EXPECT_EQ(E.X, R.Expected.X);
+        EXPECT_EQ(E.Y, R.Expected.Y);
+        break;
+      case TKind::KeyDown:
+      case TKind::KeyUp: EXPECT_EQ(int(E.Key), int(R.Expected.Key)); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace

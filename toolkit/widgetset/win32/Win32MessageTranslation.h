@@ -1,0 +1,55 @@
+#pragma once
+// What one message to a window means for the controls and what the window does
+// on the platform for it, decided from the message, the facts the window read
+// for it and the input seen so far, without calling the platform: a pure
+// translation, tested with messages made in memory.
+
+#include <windows.h>
+
+#include <bitset>
+
+#include "toolkit/widgetset/WidgetSet.h"
+
+// The window's timer that runs the due timers while the platform's own loop
+// moves or sizes the window.
+inline constexpr UINT_PTR ModalLoopTimer = 1;
+
+// The least framebuffer of a window (FramebufferSize.h): a DIB section has a pixel at least.
+inline constexpr TSize SmallestFramebuffer{1, 1};
+
+// What the window reads from the platform before the translation.
+struct TWin32Facts {
+  TSize Framebuffer;       // the framebuffer's size now
+  TSize Client;            // WM_SIZE: the client area's own size (GetClientRect), never the message's words
+  TSize Screen;            // WM_SIZE: the virtual screen's
+  bool Minimised = false;  // WM_SIZE: the window is an icon
+  TRect UpdateArea;        // WM_PAINT: the area the platform asks to be painted
+};
+
+// Input as the window has seen it.
+struct TWin32Input {
+  std::bitset<256> KeysHeld, KeysDown;  // by virtual-key code (KeyRule.h)
+  bool TrackingLeave = false;           // the platform reports the pointer's leave
+};
+
+struct TWin32Translation {
+  enum class TStep {  // done on the platform before Event is delivered
+    None,
+    Default,          // DefWindowProcW answers the message
+    Validate,         // BeginPaint and EndPaint: the update area is painted
+    Reallocate,       // the framebuffer becomes Event.Width x Event.Height
+    Capture,          // the release comes to this window wherever it happens
+    ReleaseCapture,
+    TrackLeave,       // asks for the pointer's leave; TrackingLeave says whether it was granted
+    StartModalTimer,  // ModalLoopTimer on, as the platform's own loop begins
+    StopModalTimer,
+    RunDueTimers,
+  };
+  TStep Step = TStep::None;
+  bool Deliver = false;  // Event goes to the sink
+  TWindowEvent Event;
+  LRESULT Result = 0;    // the answer, unless Step is Default
+};
+
+// Updates Input as the message says.
+TWin32Translation TranslateWin32Message(UINT Msg, WPARAM W, LPARAM L, const TWin32Facts& Facts, TWin32Input& Input);
