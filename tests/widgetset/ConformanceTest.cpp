@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -251,6 +252,76 @@ TYPED_TEST(TWidgetSetContract, ARefusalIsReportedToWhoAsked) {
     GTEST_SKIP() << TypeParam::Name << ": a refusal cannot be brought about for one call";
   EXPECT_FALSE(this->Set->GrantWindowContext(W));
   EXPECT_TRUE(this->Set->GrantWindowContext(W));
+}
+
+// A small tree as the controls would give it: a frame holding a button.
+struct TFixtureObject : TAccessible {
+  TAccessibleRole Role = TAccessibleRole::Frame;
+  std::string Name;
+  TAccessibleStates States = asEnabled | asVisible | asShowing;
+  TRect Bounds;
+  TFixtureObject* Parent = nullptr;
+  std::vector<TFixtureObject*> Children;
+  std::vector<std::string> Actions;
+  TAccessibleRole AccessibleRole() const override { return Role; }
+  std::string AccessibleName() const override { return Name; }
+  TAccessibleStates AccessibleStates() const override { return States; }
+  TRect AccessibleBounds() const override { return Bounds; }
+  TAccessible* AccessibleParent() const override { return Parent; }
+  std::size_t AccessibleChildCount() const override { return Children.size(); }
+  TAccessible* AccessibleChild(std::size_t I) const override { return I < Children.size() ? Children[I] : nullptr; }
+  std::vector<std::string> AccessibleActions() const override { return Actions; }
+};
+
+void ExpectSameTree(const TAccessibleNode& A, const TAccessibleNode& B) {
+  EXPECT_EQ(A.Role, B.Role);
+  EXPECT_EQ(A.Name, B.Name);
+  EXPECT_EQ(A.States, B.States) << A.Name;
+  EXPECT_EQ(A.ScreenBounds, B.ScreenBounds) << A.Name;
+  EXPECT_EQ(A.Actions, B.Actions) << A.Name;
+  ASSERT_EQ(A.Children.size(), B.Children.size()) << A.Name;
+  for (std::size_t I = 0; I < A.Children.size(); ++I) ExpectSameTree(A.Children[I], B.Children[I]);
+}
+
+// The platform reads the window's tree as the controls give it, with the
+// bounds where the client area is on the screen; a change noticed reads anew;
+// an action asked for arrives as an event naming the object and the action.
+TYPED_TEST(TWidgetSetContract, AssistiveTechnologyReadsTheTreeAndItsActionsArriveAsEvents) {
+  TFixtureObject Frame, Button;
+  Frame.Name = "Conformance";
+  Frame.States |= asActive | asResizable;
+  Frame.Bounds = {0, 0, 120, 80};
+  Button.Role = TAccessibleRole::PushButton;
+  Button.Name = "Press me";
+  Button.States |= asFocusable | asFocused;
+  Button.Bounds = {10, 40, 60, 65};
+  Button.Parent = &Frame;
+  Button.Actions = {"click"};
+  Frame.Children = {&Button};
+  TWindowParams P = this->Params(120, 80);
+  P.Accessible = &Frame;
+  this->Windows.push_back(this->Set->NewWindow(P, this->Sink));
+  TNativeWindow& W = *this->Windows.back();
+  W.Show();
+  W.Present({0, 0, 120, 80});
+  std::optional<TAccessibleNode> Read;
+  std::string Why;
+  if (!this->Harness.ReadAccessibleTree(W, Read, Why)) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Read);
+  const TPoint Origin = this->Harness.ClientOrigin(W);
+  ExpectSameTree(*Read, AccessibleSnapshot(Frame, Origin.X, Origin.Y));
+
+  Button.Name = "Pressed";
+  W.AccessibleChanged(Button, TAccessibleChange::Name);
+  ASSERT_TRUE(this->Harness.ReadAccessibleTree(W, Read, Why)) << Why;
+  ASSERT_TRUE(Read && Read->Children.size() == 1);
+  EXPECT_EQ(Read->Children[0].Name, "Pressed");
+
+  ASSERT_TRUE(this->Harness.RequestAction(W, Button.AccessibleId(), 0));
+  ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] { return this->Sink.Count(TKind::AccessibleAction) == 1; }));
+  const TWindowEvent Action = this->Sink.Of({TKind::AccessibleAction}).back();
+  EXPECT_EQ(Action.Object, Button.AccessibleId());
+  EXPECT_EQ(Action.Action, 0);
 }
 
 }  // namespace

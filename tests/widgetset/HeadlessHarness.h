@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolkit/widgetset/headless/HeadlessWidgetSet.h"
@@ -54,6 +55,18 @@ class THeadlessHarness {
     Set->KeyUp(W, Key);
   }
   void AskToClose(TNativeWindow& W) { Set->CloseRequest(W); }
+  // The window's accessible tree as assistive technology reads it; false, with
+  // the reason, where this platform's cannot be read here.
+  bool ReadAccessibleTree(TNativeWindow& W, std::optional<TAccessibleNode>& Tree, std::string&) {
+    Tree = Set->Window(W).AccessibleTree();
+    return true;
+  }
+  // Where the client area's top-left corner is on the screen.
+  TPoint ClientOrigin(TNativeWindow& W) { return {Set->Window(W).Params().Left, Set->Window(W).Params().Top}; }
+  // Assistive technology asks for action Action of the object named Object.
+  bool RequestAction(TNativeWindow& W, std::uint64_t Object, std::int32_t Action) {
+    return Set->AccessibleAction(W, Object, Action);
+  }
   // Plans a refusal of the next window drawing context; false where the widget set never refuses.
   bool RefuseNextWindowContext() {
     Set->Faults().RefuseNth(TPlatformResource::WindowContext, 1);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "toolkit/widgetset/WidgetSet.h"
@@ -21,4 +23,12 @@ class TRealTimeHarness {
   }
   // Time passing in the platform while the program does not wait for it.
   void Stall(TMonoTime Duration) { std::this_thread::sleep_for(Duration); }
+  // A harness that cannot read its platform's accessible tree in this process
+  // says so; the platform's own clients read it in tests of their own.
+  bool ReadAccessibleTree(TNativeWindow&, std::optional<TAccessibleNode>&, std::string& Why) {
+    Why = "the accessible tree is read by the platform's own clients in the program's tests";
+    return false;
+  }
+  TPoint ClientOrigin(TNativeWindow&) { return {}; }
+  bool RequestAction(TNativeWindow&, std::uint64_t, std::int32_t) { return false; }
 };

@@ -10,6 +10,11 @@ void TButton::SetCaption(const std::string& Value) {
   if (Value == ButtonCaption) return;
   ButtonCaption = Value;
   Repaint();
+  NotifyAccessible(TAccessibleChange::Name);
+}
+
+void TButton::DoAccessibleAction(std::size_t Index) {
+  if (Index == 0) Click();
 }
 
 void TButton::Click() {

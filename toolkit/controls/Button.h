@@ -5,6 +5,7 @@
 // focused (click on key down).
 
 #include <string>
+#include <vector>
 
 #include "Control.h"
 
@@ -37,6 +38,12 @@ class TButton : public TControl {
   void CancelMode() override;
 
   void DefineProperties(TPropertyList& List) override;
+
+  // A push button named by its caption; its one action, "click", is Click.
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::PushButton; }
+  std::string AccessibleName() const override { return ButtonCaption; }
+  std::vector<std::string> AccessibleActions() const override { return {"click"}; }
+  void DoAccessibleAction(std::size_t Index) override;
 
  private:
   std::string ButtonCaption;

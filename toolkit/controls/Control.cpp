@@ -16,9 +16,30 @@ TControl::~TControl() { SetParent(nullptr); }
 
 void TControl::SetParent(TForm* Form) {
   if (Form == ParentForm) return;
-  if (ParentForm) ParentForm->RemoveControl(*this);
+  if (TForm* Old = ParentForm) {
+    Old->RemoveControl(*this);
+    ParentForm = nullptr;
+    Old->NotifyAccessible(TAccessibleChange::Children);
+  }
   ParentForm = Form;
-  if (ParentForm) ParentForm->InsertControl(*this);
+  if (ParentForm) {
+    ParentForm->InsertControl(*this);
+    ParentForm->NotifyAccessible(TAccessibleChange::Children);
+  }
+}
+
+TAccessibleStates TControl::AccessibleStates() const {
+  TAccessibleStates S = asEnabled | asVisible;
+  if (ParentForm && ParentForm->Visible()) S |= asShowing;
+  if (CanFocus()) S |= asFocusable;
+  if (Focused() && ParentForm->Active()) S |= asFocused;
+  return S;
+}
+
+TAccessible* TControl::AccessibleParent() const { return ParentForm; }
+
+void TControl::NotifyAccessible(TAccessibleChange Change) {
+  if (ParentForm && ParentForm->Window()) ParentForm->Window()->AccessibleChanged(*this, Change);
 }
 
 static std::int32_t FarEdge(std::int32_t Start, std::int32_t Extent) {
@@ -42,6 +63,7 @@ void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width
   ControlWidth = Width;
   ControlHeight = Height;
   if (ParentForm && ParentForm->Window()) ParentForm->RepaintArea(UnionRect(Old, BoundsRect()));
+  NotifyAccessible(TAccessibleChange::Bounds);
 }
 
 [[gnu::hot]] TCanvas& TControl::Canvas() {

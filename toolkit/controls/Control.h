@@ -1,6 +1,7 @@
 #pragma once
 // A visible component inside a form's client area: its bounds, its canvas over
-// that part of the window's framebuffer, and the input the form routes to it.
+// that part of the window's framebuffer, the input the form routes to it, and
+// what it is to assistive technology (its parent form's tree, Accessible.h).
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,7 @@
 class TForm;
 class TControlCanvasTarget;
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TAccessible {
  public:
   explicit TControl(TComponent* Owner = nullptr);
   // Leaves its parent form, which forgets its focus, hover and capture.
@@ -75,6 +76,19 @@ class TControl : public TComponent {
   // Forget half-done key and mouse presses (the window lost the focus, or a
   // modal form took the input).
   virtual void CancelMode() {}
+
+  // By default a control is a canvas named by its component name, enabled,
+  // visible and showing while its form is, focusable when it can take the
+  // focus, focused while it has the focus of the active window; no action.
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Canvas; }
+  std::string AccessibleName() const override { return Name(); }
+  TAccessibleStates AccessibleStates() const override;
+  TRect AccessibleBounds() const override { return BoundsRect(); }
+  TAccessible* AccessibleParent() const override;
+  // Runs action Index of AccessibleActions, as the user's input would.
+  virtual void DoAccessibleAction(std::size_t /*Index*/) {}
+  // Tells the parent's window that Change happened to this control.
+  void NotifyAccessible(TAccessibleChange Change);
 
  protected:
   // Called before each drawing reaches the surface; throws if no drawing

@@ -27,7 +27,8 @@ static std::vector<std::string> SplitLines(const std::string& Text) {
 }
 
 TErrorBox::TErrorBox(const std::string& Caption, const std::string& Message)
-    : BoxText(FormatText(Message)), Lines(SplitLines(BoxText)) {
+    : BoxText(FormatText(Message)) {
+  const std::vector<std::string> Lines = SplitLines(BoxText);
   SetName("ErrorBox");
   SetCaption(Caption);
   SetBorderStyle(bsDialog);
@@ -37,13 +38,21 @@ TErrorBox::TErrorBox(const std::string& Caption, const std::string& Message)
   TCanvas& C = Canvas();
   std::int64_t TextWidth = 0;
   for (const std::string& L : Lines) TextWidth = std::max<std::int64_t>(TextWidth, C.TextExtent(L).Width);
-  LineHeight = std::max(C.TextExtent("Hg").Height, MinLineHeight);
+  const std::int32_t LineHeight = std::max(C.TextExtent("Hg").Height, MinLineHeight);
   const std::int64_t TextHeight = std::int64_t(LineHeight) * std::int64_t(Lines.size());
   const std::int64_t Width = std::max<std::int64_t>(TextLeft + TextWidth + Margin, MinClientWidth);
   const std::int64_t Height = Margin + std::max<std::int64_t>(TextHeight, IconSize) + 2 * Margin + ButtonHeight + Margin;
   SetWidth(std::int32_t(std::min<std::int64_t>(Width, 4096)));
   SetHeight(std::int32_t(std::min<std::int64_t>(Height, 4096)));
 
+  // First, so that it is drawn below the others as the form's own text was.
+  MessageText = new TLabel(this);
+  MessageText->SetName("MessageLabel");
+  MessageText->SetCaption(BoxText);
+  MessageText->SetLineHeight(LineHeight);
+  MessageText->SetBounds(TextLeft, Margin, std::max(ClientWidth() - TextLeft, 0),
+                           std::int32_t(std::clamp<std::int64_t>(TextHeight, 0, std::max(ClientHeight() - Margin, 0))));
+  MessageText->SetParent(this);
   Icon = new TErrorIcon(this);
   Icon->SetBounds(Margin, Margin, IconSize, IconSize);
   Icon->SetParent(this);
@@ -75,12 +84,4 @@ bool TErrorBox::DialogKey(TKey Key) {
     return true;
   }
   return false;
-}
-
-void TErrorBox::Paint() {
-  TCanvas& C = Canvas();
-  C.Font.Color = clBlack;
-  std::int64_t Y = Margin;
-  for (std::size_t I = 0; I < Lines.size() && Y < ClientHeight(); ++I, Y += LineHeight)
-    C.TextAt(TextLeft, std::int32_t(Y), Lines[I]);
 }

@@ -6,11 +6,11 @@
 // Cancel or Escape: mrCancel.
 
 #include <string>
-#include <vector>
 
 #include "Button.h"
 #include "ErrorIcon.h"
 #include "Form.h"
+#include "Label.h"
 
 class TErrorBox : public TForm {
  public:
@@ -22,17 +22,18 @@ class TErrorBox : public TForm {
   const std::string& Text() const { return BoxText; }
   TButton& OkButton() { return *Ok; }
   TButton& CancelButton() { return *Cancel; }
+  TLabel& TextLabel() { return *MessageText; }
 
   void Close() override;
+  // The whole text, as the label shows it.
+  std::string AccessibleDescription() const override { return BoxText; }
 
  protected:
-  void Paint() override;
   bool DialogKey(TKey Key) override;
 
  private:
   std::string BoxText;
-  std::vector<std::string> Lines;
-  std::int32_t LineHeight = 0;
+  TLabel* MessageText;
   TErrorIcon* Icon;
   TButton* Ok;
   TButton* Cancel;

@@ -7,4 +7,6 @@ class TErrorIcon : public TControl {
  public:
   explicit TErrorIcon(TComponent* Owner = nullptr) : TControl(Owner) {}
   void Paint() override;
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Icon; }
+  std::string AccessibleName() const override { return "Error"; }
 };

@@ -132,6 +132,7 @@ TCanvas& TForm::Canvas() {
   P.Owner = PopupParent ? PopupParent->Window() : nullptr;
   P.CenterOnOwner = FormPosition == poOwnerFormCenter && P.Owner;
   P.Icon = Application->Icon();
+  P.Accessible = this;
   // The controls' face and the glyphs they draw are had before the window's
   // pixels exist, so that the font configuration, held only while a font is
   // looked up, and the font engine, held only while glyphs are rendered, never
@@ -165,6 +166,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
   Input.WindowGone();
+  IsActive = false;
   NativeWindow.reset();
   IsShown = false;
   Damage = {};
@@ -222,9 +224,11 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
       Resized(Event.Width, Event.Height);
       return;
     case TKind::FocusGained:
+      Activated(true);
       return;
     case TKind::FocusLost:
       CancelMode();
+      Activated(false);
       return;
     default:
       break;
@@ -237,6 +241,10 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
     case TKind::KeyDown:
     case TKind::KeyUp:
       KeyEvent(Event);
+      return;
+    case TKind::AccessibleAction:
+    case TKind::AccessibleFocus:
+      AccessibleRequest(Event);
       return;
     default:
       Input.Mouse(Event);
@@ -253,6 +261,7 @@ void TForm::Resized(std::int32_t NewWidth, std::int32_t NewHeight) {
   FormHeight = std::max(NewHeight, 0);
   if (FormWidth > OldWidth) RepaintArea({OldWidth, 0, FormWidth, FormHeight});
   if (FormHeight > OldHeight) RepaintArea({0, OldHeight, std::min(OldWidth, FormWidth), FormHeight});
+  if (FormWidth != OldWidth || FormHeight != OldHeight) NotifyAccessible(TAccessibleChange::Bounds);
 }
 
 void TForm::KeyEvent(const TWindowEvent& E) {
@@ -263,6 +272,47 @@ void TForm::KeyEvent(const TWindowEvent& E) {
 }
 
 void TForm::CancelMode() { Input.CancelMode(); }
+
+void TForm::Activated(bool Now) {
+  if (Now == IsActive) return;
+  IsActive = Now;
+  NotifyAccessible(TAccessibleChange::States);
+  if (TControl* Focused = ActiveControl()) Focused->NotifyAccessible(TAccessibleChange::States);
+}
+
+// A request for an object that went meanwhile, or for an action it lacks, does nothing.
+void TForm::AccessibleRequest(const TWindowEvent& Event) {
+  for (TControl* Control : FormControls) {
+    if (Control->AccessibleId() != Event.Object) continue;
+    if (Event.Kind == TWindowEvent::TKind::AccessibleFocus) {
+      if (Control->CanFocus()) SetActiveControl(Control);
+    } else if (Event.Action >= 0 && std::size_t(Event.Action) < Control->AccessibleActions().size()) {
+      Control->DoAccessibleAction(std::size_t(Event.Action));
+    }
+    return;
+  }
+}
+
+TAccessibleRole TForm::AccessibleRole() const {
+  return FormBorderStyle == bsDialog ? TAccessibleRole::Dialog : TAccessibleRole::Frame;
+}
+
+TAccessibleStates TForm::AccessibleStates() const {
+  TAccessibleStates S = asEnabled;
+  if (IsShown) S |= asVisible | asShowing;
+  if (IsActive) S |= asActive;
+  if (FormBorderStyle == bsSizeable) S |= asResizable;
+  if (Application->ModalForm() == this) S |= asModal;
+  return S;
+}
+
+TAccessible* TForm::AccessibleChild(std::size_t Index) const {
+  return Index < FormControls.size() ? FormControls[Index] : nullptr;
+}
+
+void TForm::NotifyAccessible(TAccessibleChange Change) {
+  if (NativeWindow) NativeWindow->AccessibleChanged(*this, Change);
+}
 
 void TForm::SetActiveControl(TControl* Control) { Input.SetFocused(Control); }
 

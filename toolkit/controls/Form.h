@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window: its own properties, the controls inside its client
-// area, painting of lost areas, presenting of damage, and its input router.
+// area, painting of lost areas, presenting of damage, its input router, and
+// the root of what its window is to assistive technology (Accessible.h).
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ enum TModalResult { mrNone, mrOk, mrCancel };
 
 class TFormCanvasTarget;
 
-class TForm : public TComponent, private TWindowEventSink {
+class TForm : public TComponent, public TAccessible, private TWindowEventSink {
  public:
   explicit TForm(TComponent* Owner = nullptr);
   // Destroys its components first, then its window.
@@ -62,6 +63,8 @@ class TForm : public TComponent, private TWindowEventSink {
   // Destroys the window; the next Show makes a new one.
   void Hide();
   bool Visible() const { return IsShown; }
+  // The window has the keyboard focus (between its FocusGained and FocusLost).
+  bool Active() const { return IsActive; }
   // A modal form ends its modal loop with mrCancel, the main form ends the
   // application's loop, any other form hides.
   virtual void Close();
@@ -99,6 +102,18 @@ class TForm : public TComponent, private TWindowEventSink {
 
   void DefineProperties(TPropertyList& List) override;
 
+  // A frame (a dialog for bsDialog) named by its caption, whose children are
+  // its controls, bottom to top.
+  TAccessibleRole AccessibleRole() const override;
+  std::string AccessibleName() const override { return FormCaption; }
+  TAccessibleStates AccessibleStates() const override;
+  TRect AccessibleBounds() const override { return {0, 0, FormWidth, FormHeight}; }
+  TAccessible* AccessibleParent() const override { return nullptr; }
+  std::size_t AccessibleChildCount() const override { return FormControls.size(); }
+  TAccessible* AccessibleChild(std::size_t Index) const override;
+  // Tells the window that Change happened to the form.
+  void NotifyAccessible(TAccessibleChange Change);
+
  protected:
   // The form's own drawing over its background, before the controls.
   virtual void Paint() {}
@@ -116,6 +131,8 @@ class TForm : public TComponent, private TWindowEventSink {
   void HandleEvent(const TWindowEvent& Event);
   void Resized(std::int32_t NewWidth, std::int32_t NewHeight);
   void KeyEvent(const TWindowEvent& Event);
+  void Activated(bool Now);
+  void AccessibleRequest(const TWindowEvent& Event);
   void CancelMode();
   void InsertControl(TControl& Control);
   void RemoveControl(TControl& Control);
@@ -131,6 +148,7 @@ class TForm : public TComponent, private TWindowEventSink {
 
   std::unique_ptr<TNativeWindow> NativeWindow;
   bool IsShown = false;
+  bool IsActive = false;
   bool Destroying = false;
   TRect Damage;
   TPixelWrites PixelWrites;

@@ -127,6 +127,12 @@ void TInputRouter::SetFocused(TControl* Control) {
     throw EInvalidOperation("Cannot focus control '" + Control->Name() + "'");
   TControl* Old = Active;
   Active = Control;
-  if (Old) Old->FocusChanged(false);
-  if (Active) Active->FocusChanged(true);
+  if (Old) {
+    Old->FocusChanged(false);
+    Old->NotifyAccessible(TAccessibleChange::States);
+  }
+  if (Active) {
+    Active->FocusChanged(true);
+    Active->NotifyAccessible(TAccessibleChange::States);
+  }
 }

@@ -38,6 +38,24 @@
 // platform runs a loop of its own, out of WaitEvents' reach (a window being
 // moved or sized on some systems), runs the due timers from inside it through
 // its TimerRunner, so that they keep their deadlines.
+//
+// Accessibility: a window's contents are the tree under TWindowParams'
+// Accessible (Accessible.h), which lives as long as the window. A widget set
+// tells its platform's assistive technology about it, reading the tree when
+// asked and holding no pointer into it between events: it names an object by
+// its AccessibleId and finds it again from the root, so that a client asking
+// for an object that has gone gets an error, never a stale one. Bounds are in
+// client coordinates; the widget set adds where the client area is on the
+// screen now. The controls call AccessibleChanged after a change (a child that
+// appeared or went: Children on its parent); the widget set announces it as
+// its platform does, or ignores it while no client listens, and never asks for
+// the change to be repeated. A client's request to act (an action, or to move
+// the focus) is not run inside the platform's call: the widget set answers the
+// call and delivers an AccessibleAction or AccessibleFocus event afterwards,
+// as it delivers input, so that the controls run it as they would a click
+// (modal loops and errors included). Requests beyond a few dozen waiting for
+// delivery are refused. A widget set with no assistive technology to serve
+// keeps no tree and costs nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +64,7 @@
 #include <string>
 #include <vector>
 
+#include "Accessible.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 #include "toolkit/graphics/PixelSurface.h"
@@ -76,6 +95,8 @@ struct TWindowEvent {
     FocusGained,   // the window got the keyboard focus
     FocusLost,
     CloseRequest,  // the user asked to close the window
+    AccessibleAction,  // assistive technology runs action Action of the object named Object
+    AccessibleFocus,   // ... asks for the keyboard focus to move to the object named Object
   };
   TKind Kind = TKind::Exposed;
   TRect Area;
@@ -83,6 +104,8 @@ struct TWindowEvent {
   std::int32_t Width = 0, Height = 0;
   TMouseButton Button = TMouseButton::Left;
   TKey Key = TKey::Other;
+  std::uint64_t Object = 0;  // an AccessibleId
+  std::int32_t Action = 0;
 };
 
 class TWindowEventSink {
@@ -115,6 +138,7 @@ struct TWindowParams {
   bool CenterOnOwner = false;      // dialogs open centred over Owner
   TNativeWindow* Owner = nullptr;  // transient-for window of a dialog
   std::vector<TIconImage> Icon;    // every size the application icon carries
+  TAccessible* Accessible = nullptr;  // the window's contents (see Accessibility)
 };
 
 class TNativeWindow {
@@ -131,6 +155,8 @@ class TNativeWindow {
   // Shows the framebuffer's pixels in Area, clipped to the framebuffer; an
   // empty area shows nothing. See The framebuffer and Present above.
   virtual void Present(const TRect& Area) = 0;
+  // Object (the root or a descendant) changed as Change says (see Accessibility).
+  virtual void AccessibleChanged(TAccessible& /*Object*/, TAccessibleChange /*Change*/) {}
 };
 
 // The application's timers as a widget set may run them itself (see Time).

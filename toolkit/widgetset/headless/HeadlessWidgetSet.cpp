@@ -145,3 +145,25 @@ void THeadlessWidgetSet::Resize(const TNativeWindow& W, std::int32_t Width, std:
   E.Height = Height;
   Post(W, E);
 }
+
+bool THeadlessWidgetSet::PostRequest(const TNativeWindow& W, TWindowEvent::TKind Kind, std::uint64_t Object,
+                                     std::int32_t Action) {
+  const auto Waiting = std::count_if(Queue.begin(), Queue.end(), [](const TQueued& Q) {
+    return Q.Event.Kind == TWindowEvent::TKind::AccessibleAction || Q.Event.Kind == TWindowEvent::TKind::AccessibleFocus;
+  });
+  if (std::size_t(Waiting) >= MaxAccessibleRequests) return false;
+  TWindowEvent E;
+  E.Kind = Kind;
+  E.Object = Object;
+  E.Action = Action;
+  Post(W, E);
+  return true;
+}
+
+bool THeadlessWidgetSet::AccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action) {
+  return PostRequest(W, TWindowEvent::TKind::AccessibleAction, Object, Action);
+}
+
+bool THeadlessWidgetSet::AccessibleFocus(const TNativeWindow& W, std::uint64_t Object) {
+  return PostRequest(W, TWindowEvent::TKind::AccessibleFocus, Object, 0);
+}

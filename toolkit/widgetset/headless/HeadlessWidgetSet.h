@@ -71,6 +71,11 @@ class THeadlessWidgetSet final : public TWidgetSet {
   void Exposed(const TNativeWindow& W, const TRect& Area);
   // Throws std::invalid_argument for a size outside the rule (WidgetSet.h).
   void Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
+  // Assistive technology asks to run action Action of the object named Object
+  // (an AccessibleId), or to move the focus there: queued as the request's
+  // event. False, and nothing queued, while MaxAccessibleRequests wait.
+  bool AccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action);
+  bool AccessibleFocus(const TNativeWindow& W, std::uint64_t Object);
   bool HasPendingEvents() const { return !Queue.empty(); }
 
   // Called when WaitEvents has nothing to deliver and no deadline to move to,
@@ -88,6 +93,7 @@ class THeadlessWidgetSet final : public TWidgetSet {
   void Forget(const THeadlessWindow& Window);
   TKeyRule<std::size_t(TKey::Other) + 1> Keys(const TNativeWindow& W) const { return {KeysHeld, Window(W).KeysPressed}; }
   void Deliver(std::uint64_t WindowId, const TWindowEvent& Event);
+  bool PostRequest(const TNativeWindow& W, TWindowEvent::TKind Kind, std::uint64_t Object, std::int32_t Action);
 
   struct TQueued {
     std::uint64_t WindowId;

@@ -59,3 +59,8 @@ TColor THeadlessWindow::Pixel(std::int32_t X, std::int32_t Y) const { return Pix
 TColor THeadlessWindow::FramebufferPixel(std::int32_t X, std::int32_t Y) const {
   return PixelAt(Frame, X, Y);
 }
+
+std::optional<TAccessibleNode> THeadlessWindow::AccessibleTree() const {
+  if (!WindowParams.Accessible) return std::nullopt;
+  return AccessibleSnapshot(*WindowParams.Accessible, WindowParams.Left, WindowParams.Top);
+}

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "toolkit/widgetset/WidgetSet.h"
@@ -27,6 +28,9 @@ class THeadlessWindow final : public TNativeWindow {
   void Show() override { IsShown = true; }
   // Copies Area of the framebuffer (clipped to the client area) to the screen.
   void Present(const TRect& Area) override;
+  void AccessibleChanged(TAccessible& Object, TAccessibleChange Change) override {
+    Changes.push_back({Object.AccessibleId(), Change});
+  }
 
   // As passed to NewWindow; the icon's pixels are the caller's and not kept.
   const TWindowParams& Params() const { return WindowParams; }
@@ -36,6 +40,17 @@ class THeadlessWindow final : public TNativeWindow {
   std::int64_t PresentCount() const { return Presents; }
   // The clipped area of the last Present (empty before the first).
   const TRect& LastPresented() const { return LastArea; }
+
+  // The window's accessible tree as a platform would read it, with the
+  // client area at Left, Top on the screen; none without one.
+  std::optional<TAccessibleNode> AccessibleTree() const;
+  struct TChangeNotice {
+    std::uint64_t Object;
+    TAccessibleChange Change;
+    friend bool operator==(const TChangeNotice&, const TChangeNotice&) = default;
+  };
+  // Every change notice so far, oldest first.
+  const std::vector<TChangeNotice>& AccessibleChanges() const { return Changes; }
 
   // What the window shows, in client coordinates.
   const TPixelSurface& Screen() const { return ScreenView; }
@@ -62,6 +77,7 @@ using TKeySet = std::bitset<std::size_t(TKey::Other) + 1>;
   std::int64_t Presents = 0;
   TRect LastArea;
   TKeySet KeysPressed;  // pressed here and not released; forgotten when the focus leaves
+  std::vector<TChangeNotice> Changes;
   std::vector<TPixel> FrameMemory, ScreenMemory;
   TPixelSurface Frame, ScreenView;
 };
