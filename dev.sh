@@ -53,9 +53,13 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
-# The Windows build, in build-windows (the tests included).
+# The Windows build, in build-windows (the tests included): a Release build, so
+# that build-windows/shell/sky.exe is the one to ship. The toolchain is named
+# when the folder is first configured (later, CMake keeps it and would warn).
 build_windows() {
-  build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSKY_BENCH=OFF
+  local toolchain=()
+  [ -f build-windows/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+  build build-windows "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release
 }
 
 case "${1:-}" in
