@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 TXvfbServer::~TXvfbServer() {
   WindowManager.reset();
   Kill();
+  if (!WindowManagerConfig.empty()) unlink(WindowManagerConfig.c_str());
 }
 
 bool TXvfbServer::Start(const std::string& Geometry, const std::string& Extra) {
@@ -82,6 +84,36 @@ bool HasChild(::Display* D, Window W, Window Child) {
   return Found;
 }
 
+// The system's openbox configuration with the iconify animation switched off,
+// written to a file of its own; empty where there is none to change. The
+// animation moves a restored window up from the bottom of the screen after
+// openbox has made it active, so that a click aimed at it then lands elsewhere.
+std::string ConfigWithoutAnimation() {
+  std::string Text;
+  for (const char* Path : {"/etc/xdg/openbox/rc.xml", "/usr/share/openbox/rc.xml"}) {
+    std::ifstream In(Path);
+    if (!In) continue;
+    std::stringstream All;
+    All << In.rdbuf();
+    Text = All.str();
+    break;
+  }
+  const std::string On = "<animateIconify>yes</animateIconify>";
+  const std::size_t At = Text.find(On);
+  if (At == std::string::npos) return "";
+  Text.replace(At, On.size(), "<animateIconify>no</animateIconify>");
+  char Name[] = "/tmp/sky-openbox-XXXXXX";
+  const int Fd = mkstemp(Name);
+  if (Fd < 0) return "";
+  const bool Written = write(Fd, Text.data(), Text.size()) == ssize_t(Text.size());
+  close(Fd);
+  if (!Written) {
+    unlink(Name);
+    return "";
+  }
+  return Name;
+}
+
 }  // namespace
 
 // Openbox announces itself before it handles map requests (and may drop the
@@ -89,9 +121,10 @@ bool HasChild(::Display* D, Window W, Window Child) {
 // window of ours, mapped again each half second until it does.
 bool TXvfbServer::StartWindowManager() {
   if (!ProgramInstalled("openbox")) return false;
-  WindowManager = std::make_unique<TChildProcess>(
-      std::vector<std::string>{"openbox", "--sm-disable"},
-      TChildProcess::TEnv{{"DISPLAY", Name}});
+  if (WindowManagerConfig.empty()) WindowManagerConfig = ConfigWithoutAnimation();
+  std::vector<std::string> Argv = {"openbox", "--sm-disable"};
+  if (!WindowManagerConfig.empty()) Argv.insert(Argv.end(), {"--config-file", WindowManagerConfig});
+  WindowManager = std::make_unique<TChildProcess>(Argv, TChildProcess::TEnv{{"DISPLAY", Name}});
   ::Display* D = XOpenDisplay(Name.c_str());
   if (!D) return false;
   const Window Root = DefaultRootWindow(D);

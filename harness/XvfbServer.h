@@ -20,7 +20,10 @@ class TXvfbServer {
   // Starts a server with one screen of Geometry ("WxHxDepth"); false on failure
   // or when it is not ready within ten seconds.
   bool Start(const std::string& Geometry = "1280x1024x24", const std::string& Extra = "");
-  // Starts openbox and waits until it manages the screen.
+  // Starts openbox and waits until it manages the screen. It minimises and
+  // restores at once, without its animation: a restored window is back in its
+  // place when openbox makes it the active one, so input sent to it then
+  // reaches it.
   bool StartWindowManager();
   void Kill();
 
@@ -31,4 +34,5 @@ class TXvfbServer {
   pid_t Pid = -1;
   std::string Name;
   std::unique_ptr<TChildProcess> WindowManager;
+  std::string WindowManagerConfig;  // a file of our own, removed with the server
 };

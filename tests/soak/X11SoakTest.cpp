@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "harness/RealProgram.h"
+#include "harness/WaitUntil.h"
 #include "harness/XvfbServer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,6 +52,14 @@ TUsage Usage(pid_t Pid) {
 }
 
 void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+
+// Where W's top-left corner is on the screen.
+std::pair<int, int> RootPosition(Display* D, Window W) {
+  int X = 0, Y = 0;
+  Window Child = 0;
+  XTranslateCoordinates(D, W, DefaultRootWindow(D), 0, 0, &X, &Y, &Child);
+  return {X, Y};
+}
 
 // A plain window over the program's (placed by us, not the window manager),
 // mapped for a moment and taken away.
@@ -86,6 +95,7 @@ TEST(TX11SoakTest, DriftUnderClicksKeysCoveringResizingAndMinimisingStaysClean) 
   ASSERT_GT(Before.RssKb, 0);
   const std::string Id = std::to_string(Program.Client());
   const std::string D = Server.Display();
+  const auto Home = RootPosition(Program.Probe(), Program.Client());
 
   const auto Start = std::chrono::steady_clock::now();
   for (int Round = 0; Round < Rounds; ++Round) {
@@ -108,6 +118,9 @@ TEST(TX11SoakTest, DriftUnderClicksKeysCoveringResizingAndMinimisingStaysClean) 
     ASSERT_TRUE(Xdotool(D, {"windowminimize", "--sync", Id}));
     Sleep(100);
     ASSERT_TRUE(Xdotool(D, {"windowactivate", "--sync", Id}));
+    // The next clicks are aimed at where the window is: it must be back in its place.
+    ASSERT_TRUE(WaitUntil([&] { return RootPosition(Program.Probe(), Program.Client()) == Home; }, 10000))
+        << "the restored window did not come back to its place";
     ASSERT_TRUE(Program.Process().Running()) << Program.Process().Stderr();
     std::this_thread::sleep_until(RoundEnd);
   }
