@@ -2,25 +2,29 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <new>
 #include <vector>
 
 #include "PngBackend.h"
 
 namespace {
 
-struct TFileCloser {
-  void operator()(std::FILE* F) const { std::fclose(F); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+// libpng's output: appended to the bytes of the file.
+void AppendBytes(png_structp Png, png_bytep Data, png_size_t Length) {
+  auto* Bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(Png));
+  try {
+    Bytes->insert(Bytes->end(), Data, Data + Length);
+  } catch (const std::bad_alloc&) {
+    png_error(Png, "out of memory");
+  }
+}
+void NoFlush(png_structp) {}
 
 }  // namespace
 
-void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
-                  const TPngRowAt& RowAt) {
-  TFilePtr File(std::fopen(Path.c_str(), "wb"));
-  if (!File) FailPng(Path, "create");
+std::vector<unsigned char> EncodePng(const std::string& Path, std::int32_t Width, std::int32_t Height,
+                                     bool Alpha, const TPngRowAt& RowAt) {
+  std::vector<unsigned char> Bytes;
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = Png ? png_create_info_struct(Png) : nullptr;
   if (!Info) {
@@ -33,7 +37,7 @@ void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Heig
     png_destroy_write_struct(&Png, &Info);
     FailPng(Path, "write");
   }
-  png_init_io(Png, File.get());
+  png_set_write_fn(Png, &Bytes, AppendBytes, NoFlush);
   png_set_IHDR(Png, Info, png_uint_32(Width), png_uint_32(Height), 8,
                Alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -44,7 +48,7 @@ void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Heig
   }
   png_write_end(Png, nullptr);
   png_destroy_write_struct(&Png, &Info);
-  if (std::fflush(File.get()) != 0) FailPng(Path, "write");
+  return Bytes;
 }
 
 TPngImage LoadPng(const std::string& Path) {

@@ -25,17 +25,26 @@ struct TStbFree {
   void operator()(stbi_uc* P) const { stbi_image_free(P); }
 };
 
+// stb's output: appended to the bytes of the file.
+void AppendBytes(void* Context, void* Data, int Size) {
+  auto* Bytes = static_cast<std::vector<unsigned char>*>(Context);
+  const auto* From = static_cast<const unsigned char*>(Data);
+  Bytes->insert(Bytes->end(), From, From + Size);
+}
+
 }  // namespace
 
-void WritePngRows(const std::string& Path, std::int32_t Width, std::int32_t Height, bool Alpha,
-                  const TPngRowAt& RowAt) {
+std::vector<unsigned char> EncodePng(const std::string& Path, std::int32_t Width, std::int32_t Height,
+                                     bool Alpha, const TPngRowAt& RowAt) {
   const int Channels = Alpha ? 4 : 3;
-  std::vector<unsigned char> Bytes(std::size_t(Width) * std::size_t(Height) * std::size_t(Channels));
-  unsigned char* Out = Bytes.data();
+  std::vector<unsigned char> Pixels(std::size_t(Width) * std::size_t(Height) * std::size_t(Channels));
+  unsigned char* Out = Pixels.data();
   for (std::int32_t Y = 0; Y < Height; ++Y) Out = PackPngRow(RowAt(Y), Width, Alpha, Out);
+  std::vector<unsigned char> Bytes;
   if (Width <= 0 || Height <= 0 ||
-      !stbi_write_png(Path.c_str(), Width, Height, Channels, Bytes.data(), Width * Channels))
+      !stbi_write_png_to_func(AppendBytes, &Bytes, Width, Height, Channels, Pixels.data(), Width * Channels))
     FailPng(Path, "write");
+  return Bytes;
 }
 
 TPngImage LoadPng(const std::string& Path) {
