@@ -74,9 +74,9 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build build
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=ON -DSKY_BENCH=ON
     (cd build && ctest --output-on-failure -j "$jobs")
-    build build-asan -DSKY_SANITIZE=ON -DSKY_BENCH=OFF
+    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_SANITIZE=ON -DSKY_TESTS=ON -DSKY_BENCH=OFF
     (cd build-asan && ctest --output-on-failure -j "$jobs")
     # The canvas fuzzer for 60 s, from a copy of the seed corpus; findings are kept in out/fuzz.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -Wno-dev -DSKY_SANITIZE=ON -DSKY_FUZZ=ON \
@@ -116,7 +116,7 @@ case "${1:-}" in
   bench)
     packages+=("${bench_packages[@]}")
     install_missing
-    cmake -S . -B build-bench -Wno-dev -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B build-bench -Wno-dev -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=ON -DSKY_BENCH=ON >/dev/null
     cmake --build build-bench -j "$jobs" --target bench_raster bench_program sky test_soak_headless test_soak_x11
     echo "== raster benchmarks (band restore and tick against one memcpy of the band)"
     build-bench/bench/bench_raster --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
