@@ -50,6 +50,7 @@ TEST(TProgramFaultTest, WithoutADisplayItSaysSoInOneLineAndExitsWith1) {
       {"Empty", std::string(), std::nullopt, "DISPLAY is not set"},
       {"NoServerThere", std::string(":4091"), std::nullopt, "cannot open display \":4091\""},
       {"ForcedX11Unset", std::nullopt, std::string("x11"), "cannot open display: DISPLAY is not set"},
+      {"ForcedX11Empty", std::string(), std::string("x11"), "cannot open display: DISPLAY is not set"},
       {"UnknownWidgetSet", std::string(":4091"), std::string("gtk"), "SKY_WIDGET_SET names no widget set"},
   };
   for (const TNoDisplay& C : Cases) {

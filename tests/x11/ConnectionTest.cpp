@@ -1,5 +1,6 @@
-// A display that cannot be had, or is lost, ends the program with one line
-// on stderr and exit code 1.
+// A display that is lost, while idle or animating, ends the program with one
+// line on stderr and exit code 1. (A display that cannot be had at all is the
+// real program's test, tests/faults/ProgramFaultTest.cpp.)
 #include "X11Fixture.h"  // first: gtest before Xlib
 
 #include <signal.h>
@@ -12,31 +13,6 @@
 namespace {
 
 int LineCount(const std::string& S) { return int(std::count(S.begin(), S.end(), '\n')); }
-
-struct TNoDisplayCase {
-  const char* Name;
-  std::optional<std::string> Display;
-  const char* Message;
-};
-
-TEST(TConnectionTest, WithoutAReachableDisplayTheProgramSaysSoAndExitsWith1) {
-  const TNoDisplayCase Cases[] = {
-      {"Unset", std::nullopt, "cannot open display: DISPLAY is not set"},
-      {"Empty", std::string(), "cannot open display: DISPLAY is not set"},
-      {"Unreachable", std::string(":4093"), "cannot open display \":4093\""},
-  };
-  for (const TNoDisplayCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TChildProcess Probe({SKY_X11_PROBE}, {{"DISPLAY", C.Display}});
-    ASSERT_TRUE(Probe.WaitExit(10000));
-    ASSERT_TRUE(WIFEXITED(Probe.ExitStatus())) << "ended by signal " << WTERMSIG(Probe.ExitStatus());
-    EXPECT_EQ(WEXITSTATUS(Probe.ExitStatus()), 1);
-    const std::string Err = Probe.Stderr();
-    EXPECT_EQ(LineCount(Err), 1) << Err;
-    EXPECT_NE(Err.find(C.Message), std::string::npos) << Err;
-    EXPECT_EQ(Probe.Stdout(), "");
-  }
-}
 
 class TLostConnectionTest : public TX11Test {
  protected:

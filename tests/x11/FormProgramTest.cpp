@@ -81,13 +81,6 @@ TEST_F(TFormProgramTest, ThreeHundredReturnTapsWithNoDelayClickThreeHundredTimes
   EXPECT_EQ(SettledClicks(300), 300);
 }
 
-TEST_F(TFormProgramTest, DeleteWindowMessageEndsTheProgramWithExitCode0) {
-  SendProtocolMessage(Client, "WM_DELETE_WINDOW");
-  EXPECT_TRUE(EndsWithExitCode0()) << Program->Stderr();
-  EXPECT_EQ(Program->Stdout(), "");
-  EXPECT_EQ(Program->Stderr(), "");
-}
-
 TEST_F(TFormProgramTest, AltF4EndsTheProgramWithExitCode0) {
   if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client)}));

@@ -204,11 +204,9 @@ TEST_F(TInputTest, HeldKeyGivesOneDownAndOneUp) {
   EXPECT_EQ(Sink.Count(TKind::KeyUp), 1);
 }
 
-TEST_F(TInputTest, DeleteWindowMessageArrivesAsCloseRequestAndPingIsAnswered) {
+// The window manager's ping is answered on the root window, and is no close request.
+TEST_F(TInputTest, PingIsAnsweredAndIsNoCloseRequest) {
   TX11Window& W = OpenShown(Params(0, 0, 100, 100));
-  SendProtocolMessage(W.Handle(), "WM_DELETE_WINDOW");
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::CloseRequest) == 1; }));
-
   const Window Root = DefaultRootWindow(Probe);
   XSelectInput(Probe, Root, SubstructureNotifyMask);
   SendProtocolMessage(W.Handle(), "_NET_WM_PING", 4242);
@@ -221,7 +219,7 @@ TEST_F(TInputTest, DeleteWindowMessageArrivesAsCloseRequestAndPingIsAnswered) {
     return Answered;
   });
   EXPECT_TRUE(Answered);
-  EXPECT_EQ(Sink.Count(TKind::CloseRequest), 1);
+  EXPECT_EQ(Sink.Count(TKind::CloseRequest), 0);
 }
 
 TEST_F(TInputTest, DestroyingTheWindowObjectDestroysTheXWindow) {

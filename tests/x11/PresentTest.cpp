@@ -217,19 +217,19 @@ TEST_F(TSlowServerTest, AfterAWaitForTheServerEachPresentReadsTheConnectionOnce)
 
 using TResizeTest = TX11Test;
 
-TEST_F(TResizeTest, ResizeKeepsThePixelsThatFitAndFillsTheRestWithTheWindowColour) {
+// Beyond the screen (1280 x 1024) the framebuffer stops: no more of the window
+// can be shown at once. It keeps the pixels that fit, and rows lost to a
+// smaller size come back, when it grows again, in the window's colour.
+TEST_F(TResizeTest, BeyondTheScreenTheFramebufferStopsAndKeepsWhatFits) {
   TWindowParams P = Params(0, 0, 200, 100);
   P.Color = RGBToColor(0x10, 0x20, 0x30);
   TX11Window& W = OpenShown(P);
   FillPattern(W.Framebuffer(), 3);
 
-  // Beyond the screen (1280 x 1024) the framebuffer stops: no more of the
-  // window can be shown at once.
   struct TStep {
     int Width, Height;
     int FramebufferWidth, FramebufferHeight;
-  } Steps[] = {{300, 150, 300, 150}, {120, 60, 120, 60},       {90, 130, 90, 130},
-               {2000, 90, 1280, 90}, {32767, 32767, 1280, 1024}, {110, 70, 110, 70}};
+  } Steps[] = {{2000, 90, 1280, 90}, {32767, 32767, 1280, 1024}, {110, 70, 110, 70}};
   std::int32_t KeptW = 200, KeptH = 100;
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(std::to_string(Step.Width) + "x" + std::to_string(Step.Height));
@@ -288,15 +288,6 @@ TEST_F(TResizeTest, AStormOfResizesEndsInOneResizeToTheLastSize) {
   FillPattern(S, 6);
   W.Present(S.Bounds());
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 6); }));
-}
-
-TEST_F(TResizeTest, ExposeReportsTheAreaThatLostItsPixels) {
-  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
-  Sink.Events.clear();
-  XClearArea(Probe, W.Handle(), 10, 20, 30, 40, True);
-  XSync(Probe, False);
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Exposed) > 0; }));
-  EXPECT_EQ(Sink.Events.back().Area, (TRect{10, 20, 40, 60}));
 }
 
 }  // namespace

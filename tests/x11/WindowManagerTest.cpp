@@ -1,6 +1,6 @@
 // Under a real window manager (openbox): the frame lands where asked, the
-// client area has the asked size, dialogs centre over their owner, and the
-// window manager's close command arrives as a close request.
+// client area has the asked size, and dialogs centre over their owner. (Its
+// close command, Alt+F4, is FormProgramTest's: it ends a real program.)
 #include "X11Fixture.h"  // first: gtest before Xlib
 
 #include <chrono>
@@ -66,21 +66,6 @@ TEST_F(TWindowManagerTest, DialogFrameIsCentredOverItsOwnersFrame) {
   const auto [DX, DY] = Centre(DialogFrame);
   EXPECT_LE(std::abs(OX - DX), 2) << OX << " vs " << DX;
   EXPECT_LE(std::abs(OY - DY), 2) << OY << " vs " << DY;
-}
-
-TEST_F(TWindowManagerTest, AltF4ArrivesAsCloseRequest) {
-  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  TX11Window& W = OpenShown(Params(50, 50, 200, 100));
-  SettledFrame(W.Handle());
-  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(W.Handle())}));
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::FocusGained) > 0; }));
-  // Openbox may still be taking the focus in when the first key comes: retry.
-  bool Closed = false;
-  for (int Try = 0; Try < 3 && !Closed; ++Try) {
-    ASSERT_TRUE(RunXdotool({"key", "alt+F4"}));
-    Closed = PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::CloseRequest) > 0; }, 1500);
-  }
-  EXPECT_TRUE(Closed);
 }
 
 }  // namespace
