@@ -1,8 +1,9 @@
 // Every platform error the start command and the tick can meet, injected at
 // every request they make, on the first press, on a later press and at ticks
-// across a pass: the error box shows once, OK goes back to the loop with the
-// scene state the steps that ran left (one store, the timer as they left it),
-// and the next press paints the scene correctly.
+// across a pass: the error box shows once with its exact text, OK goes back to
+// the loop with the scene state the steps that ran left (one store, the timer
+// as they left it), and the next press paints the scene correctly. (Cancel's
+// exit code is the error box's own test, tests/controls/ErrorBoxTest.cpp.)
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -171,5 +172,30 @@ INSTANTIATE_TEST_SUITE_P(AcrossAPass, TTickFaultTest,
                          ::testing::Values(TTickFault{"FirstTick", 0}, TTickFault{"MidFirstPass", 300},
                                            TTickFault{"WrapTick", 597}, TTickFault{"MidSecondPass", 598 + 350}),
                          [](const ::testing::TestParamInfo<TTickFault>& I) { return std::string(I.param.Name); });
+
+// Return held on the button while every press fails: its repeats go to the box
+// the first press opened (it has the focus), then to the main window once the
+// box is answered; none of them is a press. After the release, the next press
+// opens the next box.
+TEST_F(TSceneFaultTest, ReturnHeldOnAFailingButtonOpensOneBoxUntilReleased) {
+  Driver.Faults().RefuseAll(TPlatformResource::WindowContext);
+  THeadlessWidgetSet& Set = Driver.WidgetSet();
+  const TNativeWindow& Main = *Form1->Window();
+  Driver.OnErrorBox([&](TErrorBox& Box) {
+    ++Boxes;
+    for (int I = 0; I < 10; ++I) Set.KeyDown(*Box.Window(), TKey::Return);
+    Driver.PostClick(Box.OkButton());
+  });
+  Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  for (int I = 0; I < 10; ++I) Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Boxes, 1);
+
+  Set.KeyUp(Main, TKey::Return);
+  Set.KeyDown(Main, TKey::Return);
+  Driver.ProcessMessages();
+  EXPECT_EQ(Boxes, 2);
+}
 
 }  // namespace

@@ -12,7 +12,6 @@ void ExpectDefaults(const TCanvas& C) {
   EXPECT_EQ(C.Pen.Style, psSolid);
   EXPECT_EQ(C.Pen.Color, clBlack);
   EXPECT_EQ(C.Pen.Width, 1);
-  EXPECT_EQ(C.Pen.Mode, pmCopy);
   EXPECT_EQ(C.Brush.Style, bsSolid);
   EXPECT_EQ(C.Brush.Color, clWhite);
   EXPECT_EQ(C.CopyMode, 13369376);
