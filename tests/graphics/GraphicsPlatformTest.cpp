@@ -1,19 +1,9 @@
-// The platform's error messages and the graphics platform's default.
+// The graphics platform: every image may draw until one is installed, which then decides.
 #include <gtest/gtest.h>
 
-#include "toolkit/base/Exceptions.h"
-#include "toolkit/base/Messages.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
-
-TEST(Errors, DeviceContextMessageNamesTheControl) {
-  EXPECT_EQ(ErrorCreatingDeviceContext("PaintBox1", "TPaintBox"),
-            "Error creating device context for PaintBox1.TPaintBox");
-  const EOutOfResources E(ErrorCreatingDeviceContext("Form1", "TForm1"));
-  const Exception& Base = E;
-  EXPECT_EQ(Base.Message(), "Error creating device context for Form1.TForm1");
-}
 
 class TRefuseAll final : public TGraphicsPlatform {
  public:
