@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "toolkit/widgetset/win32/Win32MessageTranslation.h"
@@ -22,6 +23,7 @@ struct TRow {
   TWindowEvent Expected{};         // the fields of Delivered's kind
   TWin32Facts Facts{};
   LRESULT Result = 0;
+  std::vector<TRect> Exposed{};  // an Exposed event of each, in order
 };
 
 TWindowEvent At(std::int32_t X, std::int32_t Y, TMouseButton Button = TMouseButton::Left) {
@@ -42,11 +44,6 @@ TWindowEvent Sized(std::int32_t Width, std::int32_t Height) {
   E.Height = Height;
   return E;
 }
-TWindowEvent Area(TRect R) {
-  TWindowEvent E;
-  E.Area = R;
-  return E;
-}
 // The facts of a WM_SIZE for a 625 x 458 framebuffer on a 1280 x 1024 screen.
 TWin32Facts Client(std::int32_t Width, std::int32_t Height, bool Minimised = false) {
   TWin32Facts F;
@@ -56,9 +53,9 @@ TWin32Facts Client(std::int32_t Width, std::int32_t Height, bool Minimised = fal
   F.Minimised = Minimised;
   return F;
 }
-TWin32Facts Update(TRect R) {
+TWin32Facts Update(std::vector<TRect> Areas) {
   TWin32Facts F;
-  F.UpdateArea = R;
+  F.UpdateAreas = std::move(Areas);
   return F;
 }
 constexpr LPARAM Repeat = LPARAM(1) << 30;
@@ -67,9 +64,12 @@ constexpr LPARAM Point(int X, int Y) { return LPARAM(MAKELPARAM(WORD(X), WORD(Y)
 TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
   const std::vector<TRow> Rows = {
       {"the background is never erased", WM_ERASEBKGND, 0, 0, TStep::None, {}, {}, {}, 1},
-      {"paint: the update area is lost", WM_PAINT, 0, 0, TStep::Validate, TKind::Exposed, Area({3, 4, 50, 60}),
-       Update({3, 4, 50, 60})},
-      {"paint of nothing is validated only", WM_PAINT, 0, 0, TStep::Validate, {}, {}, Update({})},
+      {"paint: the update area is lost", WM_PAINT, 0, 0, TStep::Validate, {}, {}, Update({{3, 4, 50, 60}}), 0,
+       {{3, 4, 50, 60}}},
+      // Grown in both directions: the L of new pixels, not its bounding box.
+      {"paint: each rectangle of the area", WM_PAINT, 0, 0, TStep::Validate, {}, {},
+       Update({{625, 0, 700, 458}, {0, 458, 700, 500}}), 0, {{625, 0, 700, 458}, {0, 458, 700, 500}}},
+      {"paint of nothing is validated only", WM_PAINT, 0, 0, TStep::Validate, {}, {}, Update({{5, 5, 5, 9}})},
       // A size's words are anyone's to forge: only the client area's own counts.
       {"forged 65535 x 65535, client unchanged", WM_SIZE, SIZE_RESTORED, Point(65535, 65535), TStep::None, {}, {},
        Client(625, 458)},
@@ -123,12 +123,12 @@ TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
     if (T.Step == TStep::TrackLeave) Input.TrackingLeave = true;  // as the platform grants it
     EXPECT_EQ(int(T.Step), int(R.Step));
     EXPECT_EQ(T.Result, R.Result);
+    EXPECT_EQ(T.Exposed, R.Exposed);
     ASSERT_EQ(T.Deliver, R.Delivered.has_value());
     if (!T.Deliver) continue;
     const TWindowEvent& E = T.Event;
     EXPECT_EQ(int(E.Kind), int(*R.Delivered));
     switch (E.Kind) {
-      case TKind::Exposed: EXPECT_EQ(E.Area, R.Expected.Area); break;
       case TKind::Resize:
         EXPECT_EQ(E.Width, R.Expected.Width);
         EXPECT_EQ(E.Height, R.Expected.Height);

@@ -11,7 +11,8 @@
 # (the cloud's band), which then changes as the cloud drifts.
 # Sizes forged by another program (WM_SIZE claiming 65535 x 65535, all ones,
 # 0 x 0) change nothing: the process stays small, the scene stays, the cloud
-# drifts on. A WM_QUIT posted to its thread ends it with the quit's exit code.
+# drifts on. Grown in width and height at once (by the window manager, as a
+# user would), it loses only the new pixels. A WM_QUIT posted to its thread ends it with the quit's exit code.
 #   window-test.sh SKY.EXE WINDOW-PROBE.EXE WINDOW-DRIVER.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
 probe=$2
@@ -110,10 +111,23 @@ peak=$(sed -n 's/^peak //p' "$work/forge.out")
 grep -qx 'client 625 458' "$work/forge.out" || fail "forged sizes: $(grep client "$work/forge.out")"
 paint_box first
 drifts "forged sizes"
+# Grown in both directions, the window loses the L of new pixels the
+# platform asks to be painted, which shows the form colour, and keeps the scene.
+win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+xdotool windowsize "$win" 700 500
+for _ in $(seq 100); do
+  xwd -id "$win" -silent | convert xwd:- -format '%w %h %[hex:p{680,20}] %[hex:p{20,480}]' info: >"$work/grown"
+  [ "$(cat "$work/grown")" = "700 500 $face $face" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/grown")" = "700 500 $face $face" ] ||
+  fail "grown to 700 x 500: size and the new pixels at (680, 20) and (20, 480) are $(cat "$work/grown")"
+paint_box first
+drifts "grown to 700 x 500"
 "$runner" "$driver" Form1 quit || fail "quit: cannot post"
 wait "$sky_pid"
 code=$?
 [ "$code" = 3 ] || fail "WM_QUIT 3: sky.exe ended with $code: $(cat "$work/sky.out")"
 
-[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0; forged sizes leave it at a peak of $peak MB, drifting; WM_QUIT 3 ends it with 3"
+[ $status -eq 0 ] && echo "sky.exe: window at (309, 186), client 625 x 458; a click and Space paint the scene, whose band drifts; WM_CLOSE, the system menu's Close and Alt+F4 end it with 0; forged sizes leave it at a peak of $peak MB, drifting; grown, it keeps the scene; WM_QUIT 3 ends it with 3"
 exit $status

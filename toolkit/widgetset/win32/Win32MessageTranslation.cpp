@@ -58,9 +58,11 @@ TWin32Translation TranslateWin32Message(UINT Msg, WPARAM W, LPARAM L, const TWin
       T.Result = 1;  // every pixel is ours
       return T;
     case WM_PAINT:
-      V.Area = Facts.UpdateArea;
-      if (V.Area.IsEmpty()) return Step(TStep::Validate);
-      return Deliver(TKind::Exposed, TStep::Validate);
+      // Each rectangle of the area, not their bounding box: a window grown in
+      // both directions lost an L of pixels, not the ones in its corner.
+      for (const TRect& A : Facts.UpdateAreas)
+        if (!A.IsEmpty()) T.Exposed.push_back(A);
+      return Step(TStep::Validate);
     case WM_SIZE: {
       // The message's words are anyone's to forge: the size is the client area's own.
       if (Facts.Minimised) return T;

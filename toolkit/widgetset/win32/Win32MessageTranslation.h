@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <bitset>
+#include <vector>
 
 #include "toolkit/widgetset/WidgetSet.h"
 
@@ -23,7 +24,7 @@ struct TWin32Facts {
   TSize Client;            // WM_SIZE: the client area's own size (GetClientRect), never the message's words
   TSize Screen;            // WM_SIZE: the virtual screen's
   bool Minimised = false;  // WM_SIZE: the window is an icon
-  TRect UpdateArea;        // WM_PAINT: the area the platform asks to be painted
+  std::vector<TRect> UpdateAreas;  // WM_PAINT: the rectangles of the area the platform asks to be painted
 };
 
 // Input as the window has seen it.
@@ -48,6 +49,7 @@ struct TWin32Translation {
   TStep Step = TStep::None;
   bool Deliver = false;  // Event goes to the sink
   TWindowEvent Event;
+  std::vector<TRect> Exposed;  // an Exposed event for each goes to the sink
   LRESULT Result = 0;    // the answer, unless Step is Default
 };
 

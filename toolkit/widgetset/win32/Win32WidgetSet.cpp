@@ -61,6 +61,8 @@ class TWin32Window final : public TNativeWindow {
  private:
   // What the translation of Msg needs to know of the platform.
   TWin32Facts FactsFor(UINT Msg) const;
+  // The rectangles of the area the platform asks to be painted.
+  std::vector<TRect> UpdateAreas() const;
   // A DIB section of Width x Height (a size of FramebufferSize's) keeping the pixels that fit.
   void Reallocate(std::int32_t Width, std::int32_t Height);
 
@@ -299,10 +301,35 @@ TWin32Facts TWin32Window::FactsFor(UINT Msg) const {
     F.Client = GetClientRect(Handle, &Client) ? TSize{Client.right, Client.bottom} : F.Framebuffer;
     F.Screen = ScreenSize();
   } else if (Msg == WM_PAINT) {
-    RECT Update;
-    if (GetUpdateRect(Handle, &Update, FALSE)) F.UpdateArea = {Update.left, Update.top, Update.right, Update.bottom};
+    F.UpdateAreas = UpdateAreas();
   }
   return F;
+}
+
+std::vector<TRect> TWin32Window::UpdateAreas() const {
+  // Up to this many rectangles one by one; a region of more, as its bounding box.
+  constexpr DWORD Most = 16;
+  struct {
+    RGNDATAHEADER Header;
+    RECT Rects[Most];
+  } Data;
+  std::vector<TRect> Areas;
+  const HRGN Region = CreateRectRgn(0, 0, 0, 0);
+  if (!Region) return Areas;
+  if (GetUpdateRgn(Handle, Region, FALSE) > NULLREGION) {
+    if (GetRegionData(Region, sizeof Data, reinterpret_cast<RGNDATA*>(&Data)) && Data.Header.nCount <= Most) {
+      for (DWORD I = 0; I < Data.Header.nCount; ++I) {
+        const RECT& R = Data.Rects[I];
+        Areas.push_back({R.left, R.top, R.right, R.bottom});
+      }
+    } else {
+      RECT Box;
+      GetRgnBox(Region, &Box);
+      Areas.push_back({Box.left, Box.top, Box.right, Box.bottom});
+    }
+  }
+  DeleteObject(Region);
+  return Areas;
 }
 
 LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
@@ -330,6 +357,12 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
     case TStep::RunDueTimers: Set.RunDueTimersInModalLoop(); break;
   }
   if (T.Deliver) Sink.WindowEvent(T.Event);
+  for (const TRect& Area : T.Exposed) {
+    TWindowEvent E;
+    E.Kind = TWindowEvent::TKind::Exposed;
+    E.Area = Area;
+    Sink.WindowEvent(E);
+  }
   return T.Result;
 }
 
