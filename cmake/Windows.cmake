@@ -20,6 +20,14 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=
 add_link_options(-Wl,--no-insert-timestamp)
 
 set(SKY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# The installed layer's 64-bit DLLs, which a prefix's system folder links to.
+find_path(SKY_WINE_DLLS kernel32.dll
+          PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows
+                /usr/lib64/wine/x86_64-windows
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT SKY_WINE_DLLS)
+  set(SKY_WINE_DLLS "")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
