@@ -6,6 +6,8 @@
 #                   under the compatibility layer
 #   ./dev.sh windows  install what is missing and cross-build for 64-bit Windows:
 #                   build-windows/shell/sky.exe, which needs no other file
+#   ./dev.sh windows run  the same, then run sky.exe under wine (on a private
+#                   Xvfb with a screenshot when there is no display)
 #   ./dev.sh bench  install what is missing, build for speed, and print every figure: the
 #                   raster benchmarks, the real program measured on Xvfb, the full soak runs,
 #                   and the Windows build measured under wine
@@ -112,6 +114,24 @@ case "${1:-}" in
     install_missing
     build_windows
     echo "built the Windows programs in build-windows (64-bit, static runtime: they need only system DLLs)"
+    [ "${2:-}" = run ] || exit 0
+    # sky.exe under wine, in the build's own prefix: made on the first run.
+    if [ ! -f build-windows/wineprefix/system.reg ]; then
+      echo "making wine's prefix build-windows/wineprefix (the first run only; about 20 s)..."
+      env -u DISPLAY build-windows/wine-run cmd /c exit </dev/null >/dev/null 2>&1
+      # Its server, started without a display, would keep the programs from one.
+      build-windows/wine-run wineserver -k 2>/dev/null || true
+      build-windows/wine-run wineserver -w
+      echo "made it."
+    fi
+    if [ -n "${DISPLAY:-}" ]; then
+      echo "running build-windows/shell/sky.exe under wine on $DISPLAY"
+      exec build-windows/wine-run build-windows/shell/sky.exe
+    fi
+    echo "No display (\$DISPLAY is not set): running sky.exe under wine on a private Xvfb instead."
+    # Wine's server and desktop end with that display.
+    SKY_DEMO_STOP="build-windows/wine-run wineserver -k" \
+      exec tools/demo-on-xvfb.sh build-windows/wine-run out/demo-windows build-windows/shell/sky.exe
     ;;
   bench)
     packages+=("${bench_packages[@]}")
@@ -135,7 +155,7 @@ case "${1:-}" in
     bench/windows/wine-bench.sh build-windows
     ;;
   *)
-    echo "usage: $0 run|test|bench|windows" >&2
+    echo "usage: $0 run|test|bench|windows [run]" >&2
     exit 2
     ;;
 esac

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs the program on a private Xvfb display, presses its button, and saves a
 # screenshot of the real window and a short animated GIF of the drifting cloud.
-#   demo-on-xvfb.sh PROGRAM OUTDIR
+#   demo-on-xvfb.sh PROGRAM OUTDIR [ARGUMENTS...]
+# SKY_DEMO_STOP, if set, is a command run before the display goes, to end what
+# the program left running on it (wine's server and its desktop).
 set -euo pipefail
 program=$(realpath "$1")
 out=$2
+shift 2
 mkdir -p "$out"
 out=$(realpath "$out")
 work=$(mktemp -d)
-trap 'kill "${sky_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${sky_pid:-}" 2>/dev/null; ${SKY_DEMO_STOP:-}; kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Let Xvfb choose a free display and tell us its number.
 exec {fd}>"$work/display"
@@ -17,10 +20,10 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 
-"$program" &
+"$program" "$@" &
 sky_pid=$!
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do  # up to 30 s: a program under wine starts slowly
   win=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.05
 done
