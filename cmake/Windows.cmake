@@ -15,8 +15,7 @@ if(SKY_TESTS AND NOT EXISTS ${SKY_GOOGLETEST_SOURCE}/CMakeLists.txt)
 endif()
 
 # The same sources give the same executables, byte for byte: no time stamp in
-# the PE header, and neither the source nor the build folder's path inside.
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+# the PE header (and no build path inside, as in every build).
 add_link_options(-Wl,--no-insert-timestamp)
 
 set(SKY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
