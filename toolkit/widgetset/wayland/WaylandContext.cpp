@@ -1,0 +1,135 @@
+#include "WaylandContext.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "WaylandWindow.h"
+#include "toolkit/base/ProgramName.h"
+
+void WaylandFail(const std::string& Message) {
+  std::fprintf(stderr, "%s: %s\n", ProgramName(), Message.c_str());
+  std::exit(1);
+}
+
+TWaylandContext::~TWaylandContext() {
+  if (KeyState) xkb_state_unref(KeyState);
+  if (Keymap) xkb_keymap_unref(Keymap);
+  if (Xkb) xkb_context_unref(Xkb);
+  if (Epoll >= 0) close(Epoll);
+  if (!Display) return;
+  if (Keyboard) wl_keyboard_destroy(Keyboard);
+  if (Pointer) wl_pointer_destroy(Pointer);
+  if (Seat) wl_seat_destroy(Seat);
+  for (wl_output* O : Outputs) wl_output_destroy(O);
+  if (Decorations) zxdg_decoration_manager_v1_destroy(Decorations);
+  if (WmBase) xdg_wm_base_destroy(WmBase);
+  if (Shm) wl_shm_destroy(Shm);
+  if (Compositor) wl_compositor_destroy(Compositor);
+  if (Registry) wl_registry_destroy(Registry);
+  wl_display_disconnect(Display);
+}
+
+TWaylandWindow* TWaylandContext::FindWindow(std::uint64_t Id) const {
+  for (TWaylandWindow* W : Windows)
+    if (W->Id() == Id) return W;
+  return nullptr;
+}
+
+TWaylandWindow* TWaylandContext::WindowOf(wl_surface* Surface) const {
+  if (!Surface) return nullptr;
+  for (TWaylandWindow* W : Windows)
+    if (W->Surface() == Surface) return W;
+  return nullptr;
+}
+
+void TWaylandContext::Post(const TWaylandWindow& Window, const TWindowEvent& Event) {
+  Queue.push_back({Window.Id(), Event});
+}
+
+void TWaylandContext::FitToScreen(std::int32_t& Width, std::int32_t& Height) const {
+  if (ScreenWidth > 0) Width = std::min(Width, ScreenWidth);
+  if (ScreenHeight > 0) Height = std::min(Height, ScreenHeight);
+  Width = std::max(Width, 1);
+  Height = std::max(Height, 1);
+}
+
+void TWaylandContext::Lost() {
+  const int Error = wl_display_get_error(Display);
+  if (Error == EPROTO) {
+    const wl_interface* Interface = nullptr;
+    std::uint32_t Id = 0;
+    const std::uint32_t Code = wl_display_get_protocol_error(Display, &Interface, &Id);
+    WaylandFail("the Wayland compositor \"" + Name + "\" reported protocol error " + std::to_string(Code) +
+                " on " + (Interface ? Interface->name : "an object") + " " + std::to_string(Id));
+  }
+  WaylandFail("lost the connection to the Wayland compositor \"" + Name + "\"" +
+              (Error ? std::string(": ") + std::strerror(Error) : std::string()));
+}
+
+[[gnu::hot]] bool TWaylandContext::Pump(long long TimeoutNs, bool StopWhenQueued) {
+  while (wl_display_prepare_read(Display) != 0)
+    if (wl_display_dispatch_pending(Display) < 0) Lost();
+  // Requests go out before the sleep; a full socket is waited on with the events.
+  const bool Full = wl_display_flush(Display) < 0;
+  if (Full && errno != EAGAIN) {
+    wl_display_cancel_read(Display);
+    Lost();
+  }
+  if (Full != WaitingToWrite) {
+    epoll_event E{};
+    E.events = EPOLLIN | (Full ? EPOLLOUT : 0u);
+    epoll_ctl(Epoll, EPOLL_CTL_MOD, wl_display_get_fd(Display), &E);
+    WaitingToWrite = Full;
+  }
+  if (StopWhenQueued && !Queue.empty()) {  // events dispatched above wait to be delivered
+    wl_display_cancel_read(Display);
+    return true;
+  }
+  epoll_event Ready{};
+  int R;
+  if (TimeoutNs < 0) {
+    R = epoll_pwait2(Epoll, &Ready, 1, nullptr, nullptr);
+  } else {
+    const timespec T{time_t(TimeoutNs / 1000000000), long(TimeoutNs % 1000000000)};
+    R = epoll_pwait2(Epoll, &Ready, 1, &T, nullptr);
+  }
+  if (R < 0 && errno != EINTR) {
+    wl_display_cancel_read(Display);
+    WaylandFail(std::string("waiting for the Wayland compositor failed: ") + std::strerror(errno));
+  }
+  if (R > 0 && (Ready.events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+    if (wl_display_read_events(Display) < 0) Lost();
+  } else {
+    wl_display_cancel_read(Display);
+  }
+  if (wl_display_dispatch_pending(Display) < 0) Lost();
+  return R > 0;
+}
+
+void TWaylandContext::Roundtrip(const char* What) {
+  bool Done = false;
+  static const wl_callback_listener Listener = {[](void* Data, wl_callback* Callback, std::uint32_t) {
+    *static_cast<bool*>(Data) = true;
+    wl_callback_destroy(Callback);
+  }};
+  wl_callback* Callback = wl_display_sync(Display);
+  wl_callback_add_listener(Callback, &Listener, &Done);
+  timespec Start{};
+  clock_gettime(CLOCK_MONOTONIC, &Start);
+  const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
+  while (!Done) {
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
+    if (Spent >= Bound || (!Pump(Bound - Spent, false) && !Done))
+      WaylandFail("the Wayland compositor \"" + Name + "\" did not answer " + What + " within " +
+                  std::to_string(WaylandStartupBoundSeconds) + " seconds");
+  }
+}

@@ -1,0 +1,30 @@
+#include "WaylandWidgetSet.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "WaylandSocketPath.h"
+
+TReach WaylandReach() {
+  const char* Socket = std::getenv("WAYLAND_SOCKET");
+  if (Socket && *Socket) return {true, {}};  // a connection handed over: taken when started
+  const char* Name = std::getenv("WAYLAND_DISPLAY");
+  if (!Name || !*Name) return {false, "WAYLAND_DISPLAY is not set"};
+  std::string Path, Why;
+  if (!WaylandSocketPath(Name, Path, Why)) return {false, Why};
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+  const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (Fd < 0) return {false, "no socket for the Wayland compositor: " + std::string(std::strerror(errno))};
+  const bool Connected = connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+  const int Error = errno;
+  close(Fd);
+  if (Connected) return {true, {}};
+  return {false, "the Wayland compositor at \"" + PrintableWaylandName(Path) + "\" refused the connection (" + std::strerror(Error) + ")"};
+}

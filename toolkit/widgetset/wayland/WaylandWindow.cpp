@@ -1,0 +1,173 @@
+#include "WaylandWindow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+TWaylandWindow::TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const TWindowParams& Params,
+                               TWindowEventSink& Sink)
+    : Ctx(std::move(Context)),
+      C(*Ctx),
+      Sink(Sink),
+      WindowId(C.NextWindowId++),
+      Background(ColorToPixel(Params.Color)),
+      Sizeable(Params.Sizeable) {
+  static const xdg_surface_listener SurfaceListener = {Configure};
+  static const xdg_toplevel_listener ToplevelListener = {
+      ToplevelConfigure, Close,
+      [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},  // bounds: a hint for the first size
+      [](void*, xdg_toplevel*, wl_array*) {},                    // what the compositor's menus offer
+  };
+  std::int32_t Width = Params.ClientWidth, Height = Params.ClientHeight;
+  C.FitToScreen(Width, Height);
+  FrameMemory.assign(std::size_t(Width) * std::size_t(Height), Background);
+  Frame = {FrameMemory.data(), Width, Height, Width};
+
+  WlSurface = wl_compositor_create_surface(C.Compositor);
+  XdgSurface = xdg_wm_base_get_xdg_surface(C.WmBase, WlSurface);
+  xdg_surface_add_listener(XdgSurface, &SurfaceListener, this);
+  XdgToplevel = xdg_surface_get_toplevel(XdgSurface);
+  xdg_toplevel_add_listener(XdgToplevel, &ToplevelListener, this);
+  xdg_toplevel_set_title(XdgToplevel, Params.Caption.c_str());
+  xdg_toplevel_set_app_id(XdgToplevel, C.AppId.c_str());
+  // Placement is the compositor's alone: Left, Top and CenterOnOwner cannot be passed on.
+  if (Sizeable) {
+    xdg_toplevel_set_min_size(XdgToplevel, 1, 1);
+  } else {
+    xdg_toplevel_set_min_size(XdgToplevel, Width, Height);
+    xdg_toplevel_set_max_size(XdgToplevel, Width, Height);
+  }
+  if (Params.Owner) xdg_toplevel_set_parent(XdgToplevel, static_cast<TWaylandWindow*>(Params.Owner)->Toplevel());
+  if (C.Decorations) {
+    Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, XdgToplevel);
+    zxdg_toplevel_decoration_v1_set_mode(Decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
+  C.Windows.push_back(this);
+}
+
+TWaylandWindow::~TWaylandWindow() {
+  std::erase(C.Windows, this);
+  if (C.PointerWindow == this) C.PointerWindow = nullptr;
+  if (C.KeyboardWindow == this) C.KeyboardWindow = nullptr;
+  if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
+  xdg_toplevel_destroy(XdgToplevel);
+  xdg_surface_destroy(XdgSurface);
+  Buffers.clear();
+  wl_surface_destroy(WlSurface);
+  wl_display_flush(C.Display);
+}
+
+void TWaylandWindow::Show() {
+  if (Configured) return;
+  wl_surface_commit(WlSurface);  // with no buffer: asks for the first configure
+  timespec Start{};
+  clock_gettime(CLOCK_MONOTONIC, &Start);
+  const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
+  while (!Configured) {
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
+    if (Spent >= Bound || !C.Pump(Bound - Spent, false))
+      if (!Configured)
+        WaylandFail("the Wayland compositor \"" + C.Name + "\" did not configure the window within " +
+                    std::to_string(WaylandStartupBoundSeconds) + " seconds");
+  }
+}
+
+void TWaylandWindow::Configure(void* Data, xdg_surface*, std::uint32_t Serial) {
+  auto* W = static_cast<TWaylandWindow*>(Data);
+  xdg_surface_ack_configure(W->XdgSurface, Serial);
+  const bool First = !W->Configured;
+  W->Configured = true;
+  std::int32_t Width = W->AskedWidth, Height = W->AskedHeight;
+  if (Width > 0 && Height > 0) {
+    W->C.FitToScreen(Width, Height);
+    TWindowEvent E;
+    E.Kind = TWindowEvent::TKind::Resize;
+    E.Width = Width;
+    E.Height = Height;
+    W->C.Post(*W, E);
+  }
+  if (First && !W->Waiting.IsEmpty()) W->Present(W->Waiting);
+}
+
+void TWaylandWindow::ToplevelConfigure(void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height,
+                                       wl_array*) {
+  auto* W = static_cast<TWaylandWindow*>(Data);
+  W->AskedWidth = Width;
+  W->AskedHeight = Height;
+}
+
+void TWaylandWindow::Close(void* Data, xdg_toplevel*) {
+  auto* W = static_cast<TWaylandWindow*>(Data);
+  TWindowEvent E;
+  E.Kind = TWindowEvent::TKind::CloseRequest;
+  W->C.Post(*W, E);
+}
+
+void TWaylandWindow::BufferReleased(void* Data) {
+  auto* W = static_cast<TWaylandWindow*>(Data);
+  if (!W->Waiting.IsEmpty()) W->Present(W->Waiting);
+}
+
+TWaylandBuffer* TWaylandWindow::FreeBuffer() {
+  for (const auto& B : Buffers)
+    if (!B->Held()) return B.get();
+  if (Buffers.size() == 2) return nullptr;  // both held: the present waits for a release
+  Buffers.push_back(std::make_unique<TWaylandBuffer>(C, Frame.Width, Frame.Height));
+  TWaylandBuffer& B = *Buffers.back();
+  B.Stale = Frame.Bounds();
+  B.Released = BufferReleased;
+  B.ReleasedData = this;
+  return &B;
+}
+
+[[gnu::hot]] void TWaylandWindow::Present(const TRect& Area) {
+  const TRect Asked = Frame.Clip(Area.Left, Area.Top, Area.Right, Area.Bottom);
+  const TRect Shown = UnionRect(Waiting, Asked);
+  if (Shown.IsEmpty()) return;
+  TWaylandBuffer* B = Configured ? FreeBuffer() : nullptr;
+  if (!B) {
+    Waiting = Shown;
+    return;
+  }
+  Waiting = {};
+  const TRect Copy = UnionRect(B->Stale, Shown);
+  const TPixelSurface& To = B->Pixels();
+  const std::size_t RowBytes = std::size_t(Copy.Width()) * sizeof(TPixel);
+  for (std::int32_t Y = Copy.Top; Y < Copy.Bottom; ++Y)
+    std::memcpy(To.Row(Y) + Copy.Left, Frame.Row(Y) + Copy.Left, RowBytes);
+  B->Stale = {};
+  for (const auto& Other : Buffers)
+    if (Other.get() != B) Other->Stale = UnionRect(Other->Stale, Shown);
+  wl_surface_attach(WlSurface, B->Handle(), 0, 0);
+  wl_surface_damage_buffer(WlSurface, Shown.Left, Shown.Top, std::int32_t(Shown.Width()), std::int32_t(Shown.Height()));
+  wl_surface_commit(WlSurface);
+  B->HandOver();
+}
+
+void TWaylandWindow::Resize(std::int32_t Width, std::int32_t Height) {
+  std::vector<TPixel> Memory(std::size_t(Width) * std::size_t(Height), Background);
+  const std::int32_t KeptWidth = std::min(Width, Frame.Width), KeptHeight = std::min(Height, Frame.Height);
+  for (std::int32_t Y = 0; Y < KeptHeight; ++Y)
+    std::memcpy(Memory.data() + std::size_t(Y) * std::size_t(Width), Frame.Row(Y),
+                std::size_t(KeptWidth) * sizeof(TPixel));
+  FrameMemory = std::move(Memory);
+  Frame = {FrameMemory.data(), Width, Height, Width};
+  Buffers.clear();  // of the old size; the compositor keeps what it shows from them
+  Waiting = {};
+  if (!Sizeable) {
+    xdg_toplevel_set_min_size(XdgToplevel, Width, Height);
+    xdg_toplevel_set_max_size(XdgToplevel, Width, Height);
+  }
+}
+
+void TWaylandWindow::Deliver(const TWindowEvent& Event) {
+  if (Event.Kind != TWindowEvent::TKind::Resize) {
+    Sink.WindowEvent(Event);  // may destroy this window: nothing may follow
+    return;
+  }
+  if (Event.Width == Frame.Width && Event.Height == Frame.Height) return;
+  Resize(Event.Width, Event.Height);
+  Sink.WindowEvent(Event);
+}
