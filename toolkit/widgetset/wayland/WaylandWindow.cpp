@@ -80,13 +80,17 @@ void TWaylandWindow::Configure(void* Data, xdg_surface*, std::uint32_t Serial) {
   const bool First = !W->Configured;
   W->Configured = true;
   std::int32_t Width = W->AskedWidth, Height = W->AskedHeight;
-  if (Width > 0 && Height > 0) {
-    W->C.FitToScreen(Width, Height);
-    TWindowEvent E;
+  if (Width > 0 && Height > 0) W->C.FitToScreen(Width, Height);
+  if (Width > 0 && Height > 0 && (Width != W->Frame.Width || Height != W->Frame.Height)) {
+    TWindowEvent E;  // the present that follows it commits the new state
     E.Kind = TWindowEvent::TKind::Resize;
     E.Width = Width;
     E.Height = Height;
     W->C.Post(*W, E);
+  } else if (!First) {
+    // The compositor applies what it configured at the next commit, and may
+    // hold its other changes back until then.
+    wl_surface_commit(W->WlSurface);
   }
   if (First && !W->Waiting.IsEmpty()) W->Present(W->Waiting);
 }
@@ -167,7 +171,10 @@ void TWaylandWindow::Deliver(const TWindowEvent& Event) {
     Sink.WindowEvent(Event);  // may destroy this window: nothing may follow
     return;
   }
-  if (Event.Width == Frame.Width && Event.Height == Frame.Height) return;
+  if (Event.Width == Frame.Width && Event.Height == Frame.Height) {  // sized back before it was delivered
+    wl_surface_commit(WlSurface);
+    return;
+  }
   Resize(Event.Width, Event.Height);
   Sink.WindowEvent(Event);
 }

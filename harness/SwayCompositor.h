@@ -1,0 +1,57 @@
+#pragma once
+// A private Wayland compositor for one test: sway on its headless back-end
+// with the pixman renderer and no X server, in a runtime directory of its own,
+// with wayvnc giving its seat a pointer and a keyboard. Run as an unprivileged
+// user when the test runs as root (sway refuses root). Input through swaymsg
+// and wtype, pictures through grim. Stopped and removed when the object goes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+class TSwayCompositor {
+ public:
+  TSwayCompositor() = default;
+  ~TSwayCompositor();
+  TSwayCompositor(const TSwayCompositor&) = delete;
+  TSwayCompositor& operator=(const TSwayCompositor&) = delete;
+
+  // Whether sway, swaymsg, wayvnc, grim and wtype are all installed.
+  static bool Installed();
+  // Starts sway with a 1280 x 1024 output and rules that float the windows of
+  // the app_ids sky and skyconformance at (309, 186) and (40, 30); false with
+  // Why when it is not ready, its seat with both devices, within 20 seconds.
+  bool Start(std::string& Why);
+  // Ends the compositor at once (SIGKILL), as a crash would.
+  void Kill();
+
+  // WAYLAND_DISPLAY, as a name in RuntimeDir().
+  const std::string& Display() const { return SocketName; }
+  const std::string& RuntimeDir() const { return Dir; }
+  // The environment of a client of this compositor: DISPLAY and WAYLAND_SOCKET unset.
+  TChildProcess::TEnv ClientEnv() const;
+
+  // A sway command ("seat seat0 cursor press button1"); true when it succeeded.
+  bool Command(const std::string& Text);
+  // The tree of outputs, workspaces and windows as swaymsg gives it (JSON).
+  std::string Tree();
+  // Saves the output's pixels in Area (layout coordinates) as a PNG with grim.
+  bool Capture(std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height, const std::string& Path);
+  // Types a key by its xkb name ("space", "Return") with wtype.
+  bool Key(const std::string& Name);
+
+ private:
+  int Run(const std::vector<std::string>& Argv, std::string* Out = nullptr);
+  std::string Dir, SocketName, IpcSocket;
+  std::unique_ptr<TChildProcess> Sway, Vnc;
+};
+
+// What the tree says of the first window with this app_id: its title, and its
+// content's place on the output and size; false when there is none.
+struct TSwayWindow {
+  std::string Title;
+  std::int32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+bool FindSwayWindow(const std::string& Tree, const std::string& AppId, TSwayWindow& Window);

@@ -1,0 +1,130 @@
+// The real program on a private headless sway with DISPLAY unset: its window,
+// the scene a click or Space paints (pixel for pixel the headless picture
+// outside the cloud's rows), the drift, a close request, and the compositor's
+// death under it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "harness/ChildProcess.h"
+#include "harness/SwayCompositor.h"
+#include "harness/WaitUntil.h"
+#include "toolkit/graphics/PngFile.h"
+
+namespace {
+
+const TRect PaintBoxArea{15, 9, 612, 409};
+constexpr std::int32_t BandTop = 40, BandBottom = 100;  // the rows the cloud moves through
+
+int LineCount(const std::string& Text) {
+  int N = 0;
+  for (char C : Text) N += C == '\n';
+  return N;
+}
+
+class TSkyWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TSwayCompositor::Installed()) GTEST_SKIP() << "needs sway, wayvnc, grim and wtype";
+    std::string Why;
+    ASSERT_TRUE(Sway.Start(Why)) << Why;
+    Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM}, Sway.ClientEnv());
+    ASSERT_TRUE(WaitUntil([&] { return FindSwayWindow(Sway.Tree(), "sky", Window); }, 20000))
+        << "no window: " << Program->Stderr();
+  }
+
+  std::vector<TPixel> PaintBox() {
+    const std::string Path = Sway.RuntimeDir() + "/paint-box.png";
+    if (!Sway.Capture(Window.X + PaintBoxArea.Left, Window.Y + PaintBoxArea.Top,
+                      std::int32_t(PaintBoxArea.Width()), std::int32_t(PaintBoxArea.Height()), Path))
+      return {};
+    TPngImage Image = LoadPng(Path);
+    for (std::uint32_t& P : Image.Pixels) P &= 0xFFFFFF;
+    return Image.Pixels;
+  }
+  ::testing::AssertionResult ShowsFirstPressOutsideTheBand() {
+    const TPngImage Golden = LoadPng(std::string(SKY_GOLDEN_DIR) + "/first-press.png");
+    std::string Why;
+    auto Mismatch = [&]() -> std::string {
+      const std::vector<TPixel> Got = PaintBox();
+      if (Got.size() != Golden.Pixels.size()) return "could not read the window";
+      for (std::int32_t Y = 0; Y < Golden.Height; ++Y) {
+        if (Y >= BandTop && Y < BandBottom) continue;
+        for (std::int32_t X = 0; X < Golden.Width; ++X) {
+          const std::size_t I = std::size_t(Y) * std::size_t(Golden.Width) + std::size_t(X);
+          if (Got[I] != (Golden.Pixels[I] & 0xFFFFFF))
+            return "first difference at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+        }
+      }
+      return "";
+    };
+    WaitUntil([&] { return (Why = Mismatch()).empty(); }, 10000);
+    if (Why.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Why;
+  }
+  // The cloud's rows change while the program runs.
+  bool BandMoves() {
+    auto Band = [&] {
+      const std::vector<TPixel> All = PaintBox();
+      if (All.size() < std::size_t(BandBottom * PaintBoxArea.Width())) return std::vector<TPixel>();
+      return std::vector<TPixel>(All.begin() + BandTop * PaintBoxArea.Width(),
+                                 All.begin() + BandBottom * PaintBoxArea.Width());
+    };
+    const std::vector<TPixel> Before = Band();
+    return WaitUntil([&] { return Band() != Before; }, 5000);
+  }
+  void Click(std::int32_t X, std::int32_t Y) {
+    ASSERT_TRUE(Sway.Command("seat seat0 cursor set " + std::to_string(Window.X + X) + " " +
+                             std::to_string(Window.Y + Y)));
+    ASSERT_TRUE(Sway.Command("seat seat0 cursor press button1"));
+    ASSERT_TRUE(Sway.Command("seat seat0 cursor release button1"));
+  }
+
+  TSwayCompositor Sway;
+  std::unique_ptr<TChildProcess> Program;
+  TSwayWindow Window;
+};
+
+TEST_F(TSkyWaylandTest, TheWindowHasTheAppIdTitleAndSize) {
+  EXPECT_EQ(Window.Title, "Form1");
+  EXPECT_EQ(std::make_pair(Window.Width, Window.Height), std::make_pair(625, 458));
+}
+
+TEST_F(TSkyWaylandTest, AClickPaintsTheSceneAndTheCloudDrifts) {
+  Click(52, 436);
+  EXPECT_TRUE(ShowsFirstPressOutsideTheBand());
+  EXPECT_TRUE(BandMoves());
+}
+
+TEST_F(TSkyWaylandTest, SpacePaintsTheSceneAndTheCloudDrifts) {
+  ASSERT_TRUE(Sway.Command("[app_id=\"sky\"] focus"));
+  ASSERT_TRUE(Sway.Key("space"));
+  EXPECT_TRUE(ShowsFirstPressOutsideTheBand());
+  EXPECT_TRUE(BandMoves());
+}
+
+TEST_F(TSkyWaylandTest, ACloseRequestWhileTheCloudDriftsEndsWithExitCode0) {
+  Click(52, 436);
+  ASSERT_TRUE(ShowsFirstPressOutsideTheBand());
+  ASSERT_TRUE(Sway.Command("[app_id=\"sky\"] kill"));  // xdg_toplevel.close
+  ASSERT_TRUE(Program->WaitExit(10000));
+  EXPECT_TRUE(WIFEXITED(Program->ExitStatus()) && WEXITSTATUS(Program->ExitStatus()) == 0) << Program->ExitStatus();
+  EXPECT_EQ(Program->Stderr(), "");
+}
+
+TEST_F(TSkyWaylandTest, TheCompositorKilledUnderItEndsItWithOneLineAndExitCode1) {
+  Click(52, 436);
+  ASSERT_TRUE(ShowsFirstPressOutsideTheBand());
+  Sway.Kill();
+  ASSERT_TRUE(Program->WaitExit(10000));
+  const std::string Err = Program->Stderr();
+  EXPECT_TRUE(WIFEXITED(Program->ExitStatus()) && WEXITSTATUS(Program->ExitStatus()) == 1) << Program->ExitStatus();
+  EXPECT_EQ(LineCount(Err), 1) << Err;
+  EXPECT_EQ(Err.rfind("sky: lost the connection to the Wayland compositor", 0), 0u) << Err;
+}
+
+}  // namespace
