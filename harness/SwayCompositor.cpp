@@ -1,11 +1,15 @@
 #include "SwayCompositor.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +63,7 @@ bool TSwayCompositor::Start(std::string& Why) {
               "default_border none\n"
               "default_floating_border none\n"
               "focus_follows_mouse no\n"
+              "floating_minimum_size 1 x 1\n"
               "for_window [app_id=\"sky\"] floating enable, move position 309 186\n"
               "for_window [app_id=\"skyconformance\"] floating enable, move position 40 30\n";
     std::ofstream(Dir + "/wayvnc.conf");
@@ -81,15 +86,17 @@ bool TSwayCompositor::Start(std::string& Why) {
     return Why = "sway did not start: " + Sway->Stderr().substr(0, 400), false;
   TChildProcess::TEnv VncEnv = Env;
   VncEnv.push_back({"WAYLAND_DISPLAY", SocketName});
-  Vnc = std::make_unique<TChildProcess>(
+  VncServer = std::make_unique<TChildProcess>(
       AsUser({"wayvnc", "-C", Dir + "/wayvnc.conf", "-u", Dir + "/vnc"}), VncEnv);
   std::string Seats;
   if (!WaitUntil([&] {
         Run({"swaymsg", "-s", Dir + "/" + IpcSocket, "-t", "get_seats"}, &Seats);
         return Seats.find("\"capabilities\": 3") != std::string::npos;
       }, 20000))
-    return Why = "wayvnc gave the seat no pointer and keyboard: " + Vnc->Stderr().substr(0, 400), false;
-  return true;
+    return Why = "wayvnc gave the seat no pointer and keyboard: " + VncServer->Stderr().substr(0, 400), false;
+  // The pointer is drawn into the output, and so into every picture: it waits
+  // in the corner, away from the windows.
+  return Command("seat seat0 cursor set 1279 1023") || (Why = "swaymsg failed", false);
 }
 
 void TSwayCompositor::Kill() {
@@ -98,7 +105,8 @@ void TSwayCompositor::Kill() {
 }
 
 TSwayCompositor::~TSwayCompositor() {
-  Vnc.reset();
+  if (Vnc >= 0) close(Vnc);
+  VncServer.reset();
   Sway.reset();
   std::error_code Error;
   if (!Dir.empty()) std::filesystem::remove_all(Dir, Error);
@@ -150,4 +158,65 @@ bool FindSwayWindow(const std::string& Tree, const std::string& AppId, TSwayWind
   Window.Width = NumberAfter(Tree, Content, "width");
   Window.Height = NumberAfter(Tree, Content, "height");
   return true;
+}
+
+namespace {
+
+// Reads exactly Size bytes within 10 s.
+bool ReadAll(int Fd, void* To, std::size_t Size) {
+  auto* P = static_cast<unsigned char*>(To);
+  while (Size > 0) {
+    pollfd Ready{Fd, POLLIN, 0};
+    if (poll(&Ready, 1, 10000) != 1) return false;
+    const ssize_t N = read(Fd, P, Size);
+    if (N <= 0) return false;
+    P += N;
+    Size -= std::size_t(N);
+  }
+  return true;
+}
+
+bool WriteAll(int Fd, const void* From, std::size_t Size) {
+  return send(Fd, From, Size, MSG_NOSIGNAL) == ssize_t(Size);
+}
+
+}  // namespace
+
+// The RFB handshake without security (wayvnc on a socket only this test reaches).
+bool TSwayCompositor::ConnectVnc() {
+  if (Vnc >= 0) return true;
+  const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  const std::string Path = Dir + "/vnc";
+  std::strncpy(Address.sun_path, Path.c_str(), sizeof Address.sun_path - 1);
+  char Version[12];
+  unsigned char Count = 0, Types[16], Result[4], Init[24];
+  const unsigned char None = 1, Shared = 1;
+  std::uint32_t NameLength = 0;
+  bool Ok = Fd >= 0 && connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+            ReadAll(Fd, Version, sizeof Version) && WriteAll(Fd, Version, sizeof Version) &&
+            ReadAll(Fd, &Count, 1) && Count > 0 && Count <= sizeof Types && ReadAll(Fd, Types, Count) &&
+            std::memchr(Types, None, Count) && WriteAll(Fd, &None, 1) && ReadAll(Fd, Result, 4) &&
+            Result[0] == 0 && Result[1] == 0 && Result[2] == 0 && Result[3] == 0 && WriteAll(Fd, &Shared, 1) &&
+            ReadAll(Fd, Init, sizeof Init);
+  if (Ok) {
+    NameLength = std::uint32_t(Init[20]) << 24 | std::uint32_t(Init[21]) << 16 | std::uint32_t(Init[22]) << 8 | Init[23];
+    std::vector<char> Name(NameLength);
+    Ok = NameLength < 4096 && ReadAll(Fd, Name.data(), NameLength);
+  }
+  if (!Ok) {
+    if (Fd >= 0) close(Fd);
+    return false;
+  }
+  Vnc = Fd;
+  return true;
+}
+
+bool TSwayCompositor::Pointer(std::int32_t X, std::int32_t Y, unsigned Buttons) {
+  if (!ConnectVnc()) return false;
+  const unsigned char Event[6] = {5, static_cast<unsigned char>(Buttons), static_cast<unsigned char>(X >> 8),
+                                  static_cast<unsigned char>(X), static_cast<unsigned char>(Y >> 8),
+                                  static_cast<unsigned char>(Y)};
+  return WriteAll(Vnc, Event, sizeof Event);
 }

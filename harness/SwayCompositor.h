@@ -2,8 +2,8 @@
 // A private Wayland compositor for one test: sway on its headless back-end
 // with the pixman renderer and no X server, in a runtime directory of its own,
 // with wayvnc giving its seat a pointer and a keyboard. Run as an unprivileged
-// user when the test runs as root (sway refuses root). Input through swaymsg
-// and wtype, pictures through grim. Stopped and removed when the object goes.
+// user when the test runs as root (sway refuses root). Input through wayvnc's
+// pointer, swaymsg and wtype, pictures through grim. Stopped and removed when the object goes.
 
 #include <memory>
 #include <string>
@@ -21,8 +21,9 @@ class TSwayCompositor {
   // Whether sway, swaymsg, wayvnc, grim and wtype are all installed.
   static bool Installed();
   // Starts sway with a 1280 x 1024 output and rules that float the windows of
-  // the app_ids sky and skyconformance at (309, 186) and (40, 30); false with
-  // Why when it is not ready, its seat with both devices, within 20 seconds.
+  // the app_ids sky and skyconformance at (309, 186) and (40, 30), and the
+  // pointer in the output's bottom-right corner; false with Why when it is
+  // not ready, its seat with both devices, within 20 seconds.
   bool Start(std::string& Why);
   // Ends the compositor at once (SIGKILL), as a crash would.
   void Kill();
@@ -41,11 +42,19 @@ class TSwayCompositor {
   bool Capture(std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height, const std::string& Path);
   // Types a key by its xkb name ("space", "Return") with wtype.
   bool Key(const std::string& Name);
+  // Moves the pointer to (X, Y) on the output with Buttons held (bit 0 the
+  // left one), as a VNC client of wayvnc: the seat's own pointer, whose
+  // motion the compositor passes on also to a window holding the pointer
+  // (swaymsg's "cursor set" jumps, and is not passed on then).
+  bool Pointer(std::int32_t X, std::int32_t Y, unsigned Buttons);
+  bool Click(std::int32_t X, std::int32_t Y) { return Pointer(X, Y, 0) && Pointer(X, Y, 1) && Pointer(X, Y, 0); }
 
  private:
   int Run(const std::vector<std::string>& Argv, std::string* Out = nullptr);
+  bool ConnectVnc();
+  int Vnc = -1;
   std::string Dir, SocketName, IpcSocket;
-  std::unique_ptr<TChildProcess> Sway, Vnc;
+  std::unique_ptr<TChildProcess> Sway, VncServer;
 };
 
 // What the tree says of the first window with this app_id: its title, and its

@@ -77,12 +77,7 @@ class TSkyWaylandTest : public ::testing::Test {
     const std::vector<TPixel> Before = Band();
     return WaitUntil([&] { return Band() != Before; }, 5000);
   }
-  void Click(std::int32_t X, std::int32_t Y) {
-    ASSERT_TRUE(Sway.Command("seat seat0 cursor set " + std::to_string(Window.X + X) + " " +
-                             std::to_string(Window.Y + Y)));
-    ASSERT_TRUE(Sway.Command("seat seat0 cursor press button1"));
-    ASSERT_TRUE(Sway.Command("seat seat0 cursor release button1"));
-  }
+  void Click(std::int32_t X, std::int32_t Y) { ASSERT_TRUE(Sway.Click(Window.X + X, Window.Y + Y)); }
 
   TSwayCompositor Sway;
   std::unique_ptr<TChildProcess> Program;

@@ -164,7 +164,8 @@ TYPED_TEST(TWidgetSetContract, AnAreaThePlatformLosesIsReportedAsAnExpose) {
   TNativeWindow& W = this->OpenShown(120, 80);
   this->Sink.Events.clear();
   const TRect Lost{10, 15, 50, 45};
-  this->Harness.LoseArea(W, Lost);
+  if (!this->Harness.LoseArea(W, Lost))
+    GTEST_SKIP() << TypeParam::Name << ": the platform keeps what a window shows; no area is ever lost";
   TRect Reported;
   ASSERT_TRUE(this->Harness.PumpUntil(*this->Set, [&] {
     for (const TWindowEvent& E : this->Sink.Of({TKind::Exposed})) Reported = UnionRect(Reported, E.Area);

@@ -35,7 +35,10 @@ class THeadlessHarness {
   TSize ClientSize(TNativeWindow& W) { return {Set->Window(W).Screen().Width, Set->Window(W).Screen().Height}; }
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) { return ColorToPixel(Set->Window(W).Pixel(X, Y)); }
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->Resize(W, Width, Height); }
-  void LoseArea(TNativeWindow& W, const TRect& Area) { Set->Exposed(W, Area); }
+  bool LoseArea(TNativeWindow& W, const TRect& Area) {
+    Set->Exposed(W, Area);
+    return true;
+  }
   void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
     Set->MouseMove(W, X, Y);
     Set->MouseDown(W, X, Y);

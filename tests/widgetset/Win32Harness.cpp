@@ -77,9 +77,10 @@ void TWin32Harness::Resize(TNativeWindow& W, std::int32_t Width, std::int32_t He
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TWin32Harness::LoseArea(TNativeWindow& W, const TRect& Area) {
+bool TWin32Harness::LoseArea(TNativeWindow& W, const TRect& Area) {
   const RECT Lost{Area.Left, Area.Top, Area.Right, Area.Bottom};
   InvalidateRect(Win32WindowHandle(W), &Lost, TRUE);
+  return true;
 }
 
 void TWin32Harness::Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {

@@ -24,7 +24,7 @@ class TWin32Harness : public TRealTimeHarness {
   TSize ClientSize(TNativeWindow& W);
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height);
-  void LoseArea(TNativeWindow& W, const TRect& Area);
+  bool LoseArea(TNativeWindow& W, const TRect& Area);  // true: the platform lost it
   void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void Press(TNativeWindow& W, std::int32_t X, std::int32_t Y);
   void Release(TNativeWindow& W, std::int32_t X, std::int32_t Y);

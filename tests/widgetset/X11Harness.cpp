@@ -61,9 +61,10 @@ void TX11Harness::Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Heig
   XSync(Probe, False);
 }
 
-void TX11Harness::LoseArea(TNativeWindow& W, const TRect& Area) {
+bool TX11Harness::LoseArea(TNativeWindow& W, const TRect& Area) {
   XClearArea(Probe, HandleOf(W), Area.Left, Area.Top, unsigned(Area.Width()), unsigned(Area.Height()), True);
   XSync(Probe, False);
+  return true;
 }
 
 void TX11Harness::Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
