@@ -9,7 +9,8 @@
 #   ./dev.sh windows run  the same, then run sky.exe under wine (on a private
 #                   Xvfb with a screenshot when there is no display)
 #   ./dev.sh bench  install what is missing, build for speed, and print every figure: the
-#                   raster benchmarks, the real program measured on Xvfb, the full soak runs,
+#                   raster benchmarks, the real program measured on Xvfb and on a headless
+#                   Wayland compositor, the full soak runs,
 #                   and the Windows build measured under wine
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +21,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # The Wayland widget set (its libraries are loaded when it starts) and the headless
+  # compositor its tests run on, with wayvnc for a seat's pointer and keyboard, grim
+  # for pictures and wtype for keys.
+  libwayland-dev wayland-protocols libxkbcommon-dev sway wayvnc grim wtype
   # The Windows build: the cross compiler, GoogleTest's sources to build with it, the
   # compatibility layer its programs are tested under, a reader of their resources, and
   # stb's PNG header for their PNG files.
@@ -137,12 +142,16 @@ case "${1:-}" in
     packages+=("${bench_packages[@]}")
     install_missing
     cmake -S . -B build-bench -Wno-dev -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=ON -DSKY_BENCH=ON >/dev/null
-    cmake --build build-bench -j "$jobs" --target bench_raster bench_program sky test_soak_headless test_soak_x11
+    cmake --build build-bench -j "$jobs" --target bench_raster bench_program sky test_soak_headless test_soak_x11 \
+      bench_wayland bench_wayland_floor_client
     echo "== raster benchmarks (band restore and tick against one memcpy of the band)"
     build-bench/bench/bench_raster --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     echo
     echo "== the real program on Xvfb"
     build-bench/bench/program/bench_program build-bench/shell/sky --long-seconds=60
+    echo
+    echo "== the real program on a private headless Wayland compositor (sway)"
+    build-bench/bench/wayland/bench_wayland build-bench/shell/sky build-bench/bench/wayland/bench_wayland_floor_client
     echo
     echo "== headless soak: 1,000,000 ticks and 10,000 presses"
     SKY_SOAK_TICKS=1000000 SKY_SOAK_PRESSES=10000 build-bench/tests/soak/test_soak_headless

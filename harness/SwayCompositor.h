@@ -31,6 +31,9 @@ class TSwayCompositor {
   // WAYLAND_DISPLAY, as a name in RuntimeDir().
   const std::string& Display() const { return SocketName; }
   const std::string& RuntimeDir() const { return Dir; }
+  // sway's process and its IPC socket, for a benchmark that watches it.
+  pid_t Id() const { return Sway ? Sway->Id() : -1; }
+  std::string IpcPath() const { return Dir + "/" + IpcSocket; }
   // The environment of a client of this compositor: DISPLAY and WAYLAND_SOCKET unset.
   TChildProcess::TEnv ClientEnv() const;
 

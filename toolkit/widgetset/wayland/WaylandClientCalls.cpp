@@ -20,8 +20,10 @@ namespace {
 // The most arguments a request of the protocol carries (the library's own limit).
 constexpr int MaxArguments = 20;
 
-// The interface of every object the program made (its requests' signatures).
-std::vector<std::pair<const wl_proxy*, const wl_interface*>> Interfaces;
+// The interface of every object the program made (its requests' signatures);
+// never freed, since objects go as late as the program's static destructors.
+using TInterfaces = std::vector<std::pair<const wl_proxy*, const wl_interface*>>;
+TInterfaces& Interfaces = *new TInterfaces;
 
 const wl_interface* InterfaceOf(const wl_proxy* Proxy) {
   for (const auto& [P, I] : Interfaces)
