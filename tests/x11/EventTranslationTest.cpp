@@ -88,15 +88,12 @@ TEST_F(TTranslationTest, PointerAndWindowEventsBecomeWindowEventsInClientCoordin
   EXPECT_EQ(Translate(Event(LeaveNotify)).Event.Kind, TKind::MouseLeave);
 }
 
-TEST_F(TTranslationTest, OnlyTheServersLastSizeIsAResize) {
+TEST_F(TTranslationTest, OnlyTheServersOwnSizeIsAResize) {
   XEvent Configure = Event(ConfigureNotify);
   Configure.xconfigure.width = 300, Configure.xconfigure.height = 0;
   TX11Translation T = Translate(Configure);
   EXPECT_EQ(T.Action, TAction::Resize);
   EXPECT_EQ(std::make_pair(T.Event.Width, T.Event.Height), std::make_pair(300, 1)) << "X has no empty windows";
-  TX11QueueFacts Later;
-  Later.LaterResizeQueued = true;
-  EXPECT_EQ(Translate(Configure, Later).Action, TAction::Ignore);
   Configure.xconfigure.send_event = True;
   EXPECT_EQ(Translate(Configure).Action, TAction::Ignore) << "sent by another client";
 }

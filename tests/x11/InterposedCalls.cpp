@@ -6,12 +6,16 @@
 #include <sys/socket.h>
 #include <time.h>
 
+#include <X11/Xlib.h>
+
 #include <cerrno>
 
 namespace InterposedCalls {
 int EpollWaits = 0;
 bool EpollRefused = false;
 int Reads = 0;
+_XDisplay* SearchedDisplay = nullptr;
+long EventsSearched = 0;
 }  // namespace InterposedCalls
 
 namespace {
@@ -38,4 +42,58 @@ extern "C" ssize_t recvmsg(int Socket, msghdr* Message, int Flags) {
   ++InterposedCalls::Reads;
   static const auto Real = Next<ssize_t(int, msghdr*, int)>("recvmsg");
   return Real(Socket, Message, Flags);
+}
+
+namespace {
+
+using TPredicate = Bool(Display*, XEvent*, XPointer);
+
+void CountSearch(Display* D) {
+  if (D == InterposedCalls::SearchedDisplay) InterposedCalls::EventsSearched += QLength(D);
+}
+
+}  // namespace
+
+// A search may stop early, or read more events while it goes; the whole queue
+// at its start is what it may have to look at.
+extern "C" Bool XCheckIfEvent(Display* D, XEvent* E, TPredicate* Predicate, XPointer Arg) {
+  CountSearch(D);
+  static const auto Real = Next<Bool(Display*, XEvent*, TPredicate*, XPointer)>("XCheckIfEvent");
+  return Real(D, E, Predicate, Arg);
+}
+
+extern "C" int XPeekIfEvent(Display* D, XEvent* E, TPredicate* Predicate, XPointer Arg) {
+  CountSearch(D);
+  static const auto Real = Next<int(Display*, XEvent*, TPredicate*, XPointer)>("XPeekIfEvent");
+  return Real(D, E, Predicate, Arg);
+}
+
+extern "C" int XIfEvent(Display* D, XEvent* E, TPredicate* Predicate, XPointer Arg) {
+  CountSearch(D);
+  static const auto Real = Next<int(Display*, XEvent*, TPredicate*, XPointer)>("XIfEvent");
+  return Real(D, E, Predicate, Arg);
+}
+
+extern "C" Bool XCheckTypedWindowEvent(Display* D, Window W, int Type, XEvent* E) {
+  CountSearch(D);
+  static const auto Real = Next<Bool(Display*, Window, int, XEvent*)>("XCheckTypedWindowEvent");
+  return Real(D, W, Type, E);
+}
+
+extern "C" Bool XCheckWindowEvent(Display* D, Window W, long Mask, XEvent* E) {
+  CountSearch(D);
+  static const auto Real = Next<Bool(Display*, Window, long, XEvent*)>("XCheckWindowEvent");
+  return Real(D, W, Mask, E);
+}
+
+extern "C" Bool XCheckTypedEvent(Display* D, int Type, XEvent* E) {
+  CountSearch(D);
+  static const auto Real = Next<Bool(Display*, int, XEvent*)>("XCheckTypedEvent");
+  return Real(D, Type, E);
+}
+
+extern "C" Bool XCheckMaskEvent(Display* D, long Mask, XEvent* E) {
+  CountSearch(D);
+  static const auto Real = Next<Bool(Display*, long, XEvent*)>("XCheckMaskEvent");
+  return Real(D, Mask, E);
 }

@@ -290,4 +290,43 @@ TEST_F(TResizeTest, AStormOfResizesEndsInOneResizeToTheLastSize) {
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 6); }));
 }
 
+// A storm longer than one read of the connection is caught up in one pass
+// over the events (a search of the whole queue for each resize would look at
+// the square of their number), ends in the last size, and the ping behind it
+// is answered once it is through.
+TEST_F(TResizeTest, ALongStormIsCaughtUpInOnePassOverTheQueue) {
+  TX11Window& W = OpenShown(Params(0, 0, 200, 100));
+  Sink.Events.clear();
+  constexpr int Storm = 20000;
+  for (int I = 1; I <= Storm; ++I) XResizeWindow(Probe, W.Handle(), unsigned(200 + I % 350), unsigned(100 + I % 150));
+  XResizeWindow(Probe, W.Handle(), 550, 250);
+  const Window Root = DefaultRootWindow(Probe);
+  XSelectInput(Probe, Root, SubstructureNotifyMask);
+  SendProtocolMessage(W.Handle(), "_NET_WM_PING", 4343);
+  XSync(Probe, False);
+  InterposedCalls::SearchedDisplay = W.Context().Dpy;
+  InterposedCalls::EventsSearched = 0;
+  bool Answered = false;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        XEvent E;
+        while (!Answered && XCheckTypedWindowEvent(Probe, Root, ClientMessage, &E))
+          Answered = Atom(E.xclient.data.l[0]) == AtomNamed("_NET_WM_PING") && E.xclient.data.l[1] == 4343;
+        return Answered && Sink.Count(TWindowEvent::TKind::Resize) > 0;
+      },
+      60000));
+  InterposedCalls::SearchedDisplay = nullptr;
+  EXPECT_LT(InterposedCalls::EventsSearched, 2 * Storm) << "queued events looked at by searches";
+  const TWindowEvent* Last = nullptr;
+  for (const TWindowEvent& E : Sink.Events)
+    if (E.Kind == TWindowEvent::TKind::Resize) Last = &E;
+  ASSERT_NE(Last, nullptr);
+  EXPECT_EQ(std::make_pair(Last->Width, Last->Height), std::make_pair(550, 250));
+  const TPixelSurface& S = W.Framebuffer();
+  EXPECT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(550, 250));
+  FillPattern(S, 6);
+  W.Present(S.Bounds());
+  EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), [](auto X, auto Y) { return PatternPixel(X, Y, 6); }));
+}
+
 }  // namespace

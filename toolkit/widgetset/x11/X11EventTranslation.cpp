@@ -22,9 +22,8 @@ TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& 
       V.Area = {E.xexpose.x, E.xexpose.y, E.xexpose.x + E.xexpose.width, E.xexpose.y + E.xexpose.height};
       return Deliver(TKind::Exposed);
     case ConfigureNotify:
-      // Any client may send one claiming any size: only the server's own
-      // count, and of a run already received only the last.
-      if (E.xconfigure.send_event || Facts.LaterResizeQueued) return T;
+      // Any client may send one claiming any size: only the server's own count.
+      if (E.xconfigure.send_event) return T;
       V.Kind = TKind::Resize;
       V.Width = std::max(E.xconfigure.width, 1);
       V.Height = std::max(E.xconfigure.height, 1);

@@ -13,7 +13,6 @@
 // What the queue and the connection tell about the event; the window looks
 // each up only for the event types that need it.
 struct TX11QueueFacts {
-  bool LaterResizeQueued = false;  // ConfigureNotify: a real one for the window waits behind it
   bool LaterMotionQueued = false;  // MotionNotify: the next queued event moves the pointer in the window again
   bool AutoRepeatRelease = false;  // KeyRelease: one half of a repeat without detectable auto-repeat
   KeySym Sym = 0;                  // KeyPress, KeyRelease: the key's symbol
@@ -30,7 +29,8 @@ struct TX11Translation {
   enum class TAction {
     Ignore,       // nothing for the controls
     Deliver,      // Event goes to the sink
-    Resize,       // the client area is Event.Width x Event.Height: the window fits its framebuffer, then delivers
+    Resize,       // the client area is Event.Width x Event.Height: the window fits its framebuffer to the last
+                  // of a run once the queue is empty, then delivers
     ReplyToPing,  // the window manager asks whether the program still answers
     Destroyed,    // another client destroyed the window: Event (a close request) goes to the sink
   };

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -157,6 +158,7 @@ class TX11WidgetSet final : public TWidgetSet {
         Delivered = Dispatch(E) || Delivered;
         Read = true;
       }
+      Delivered = TakeResizes() || Delivered;
       Read = true;
       if (Delivered) break;
       timespec Timeout{};
@@ -197,6 +199,17 @@ class TX11WidgetSet final : public TWidgetSet {
     }
     TX11Window* W = C.FindWindow(E.xany.window);
     return W && W->HandleEvent(E);
+  }
+
+  // Each window looked up afresh: a sink may destroy windows or make new ones.
+  bool TakeResizes() {
+    const std::vector<TX11Window*>& Windows = Ctx->Windows;
+    bool Delivered = false;
+    for (;;) {
+      auto It = std::find_if(Windows.begin(), Windows.end(), [](TX11Window* W) { return W->ResizePending(); });
+      if (It == Windows.end()) return Delivered;
+      Delivered = (*It)->TakeResize() || Delivered;
+    }
   }
 
   std::shared_ptr<TX11Context> Ctx;

@@ -238,26 +238,6 @@ bool TX11Window::IsAutoRepeatRelease(const XKeyEvent& E) {
   return true;
 }
 
-// Only the last of a run of resizes already received needs a framebuffer.
-bool TX11Window::LaterResizeQueued() {
-  struct TLook {
-    Window W;
-    bool Found;
-  } Look{Win, false};
-  XEvent Unused;
-  // The predicate never matches, so the queue stays as it is.
-  XCheckIfEvent(
-      C.Dpy, &Unused,
-      [](Display*, XEvent* E, XPointer Arg) -> Bool {
-        auto* L = reinterpret_cast<TLook*>(Arg);
-        if (E->type == ConfigureNotify && !E->xconfigure.send_event && E->xconfigure.window == L->W)
-          L->Found = true;
-        return False;
-      },
-      reinterpret_cast<XPointer>(&Look));
-  return Look.Found;
-}
-
 // The next queued event, if any, moves the pointer in this window again.
 bool TX11Window::LaterMotionQueued() {
   if (XEventsQueued(C.Dpy, QueuedAlready) == 0) return false;
@@ -277,7 +257,6 @@ bool TX11Window::Deliver(const TWindowEvent& Event) {
 // what it decides.
 bool TX11Window::HandleEvent(XEvent& E) {
   TX11QueueFacts Facts;
-  if (E.type == ConfigureNotify && !E.xconfigure.send_event) Facts.LaterResizeQueued = LaterResizeQueued();
   if (E.type == MotionNotify) Facts.LaterMotionQueued = LaterMotionQueued();
   if (E.type == KeyRelease && !C.DetectableAutoRepeat) Facts.AutoRepeatRelease = IsAutoRepeatRelease(E.xkey);
   if (E.type == KeyPress || E.type == KeyRelease) Facts.Sym = XLookupKeysym(&E.xkey, 0);
@@ -294,17 +273,26 @@ bool TX11Window::HandleEvent(XEvent& E) {
     case TAction::Destroyed:
       Gone = true;
       return Deliver(T.Event);
-    case TAction::Resize: {
-      std::int32_t Width = T.Event.Width, Height = T.Event.Height;
-      C.FitToScreen(Width, Height);
-      const TPixelSurface& S = Buffer.Surface();
-      if (Width == S.Width && Height == S.Height) return false;
-      Buffer.Resize(Width, Height, Background);
-      TWindowEvent V = T.Event;
-      V.Width = Buffer.Surface().Width;
-      V.Height = Buffer.Surface().Height;
-      return Deliver(V);
-    }
+    case TAction::Resize:
+      PendingResize = true;
+      PendingWidth = T.Event.Width;
+      PendingHeight = T.Event.Height;
+      return false;
   }
   return false;
+}
+
+bool TX11Window::TakeResize() {
+  if (!PendingResize) return false;
+  PendingResize = false;
+  std::int32_t Width = PendingWidth, Height = PendingHeight;
+  C.FitToScreen(Width, Height);
+  const TPixelSurface& S = Buffer.Surface();
+  if (Width == S.Width && Height == S.Height) return false;
+  Buffer.Resize(Width, Height, Background);
+  TWindowEvent V;
+  V.Kind = TWindowEvent::TKind::Resize;
+  V.Width = Buffer.Surface().Width;
+  V.Height = Buffer.Surface().Height;
+  return Deliver(V);
 }

@@ -33,6 +33,13 @@ class TX11Window final : public TNativeWindow {
   // Translates one event addressed to this window and hands the result to the
   // sink; returns whether the sink got one. The sink may destroy this window.
   bool HandleEvent(XEvent& E);
+  // Fits the framebuffer to the last size the server reported, if it has not
+  // been fitted yet, and hands the resize to the sink; returns whether the
+  // sink got it. Called once the queue is empty: of a run of resizes only the
+  // last needs a framebuffer, and the run is caught up in one pass over the
+  // queue. The sink may destroy this window.
+  bool TakeResize();
+  bool ResizePending() const { return PendingResize; }
 
  private:
   void SetProperties(const TWindowParams& Params);
@@ -40,7 +47,6 @@ class TX11Window final : public TNativeWindow {
   void SetSizeHints(std::int32_t X, std::int32_t Y);
   void ReplyToPing(const XClientMessageEvent& E);
   bool IsAutoRepeatRelease(const XKeyEvent& E);
-  bool LaterResizeQueued();
   bool LaterMotionQueued();
   bool Deliver(const TWindowEvent& Event);
 
@@ -55,6 +61,8 @@ class TX11Window final : public TNativeWindow {
   bool CenterOnOwner;
   Window Owner = 0;
   bool Gone = false;  // destroyed by another client
+  bool PendingResize = false;  // the server reported PendingWidth x PendingHeight, not yet taken
+  std::int32_t PendingWidth = 0, PendingHeight = 0;
   std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
   TX11Framebuffer Buffer;     // last: its conversion tables would part the fields a present reads
 };
