@@ -155,6 +155,9 @@ TEST_F(TTranslationTest, TheWindowManagersMessagesAndAnotherClientsDestroy) {
   TX11Translation T = Translate(Destroyed);
   EXPECT_EQ(T.Action, TAction::Destroyed);
   EXPECT_EQ(T.Event.Kind, TKind::CloseRequest);
+  Destroyed.xdestroywindow.send_event = True;
+  EXPECT_EQ(Translate(Destroyed).Action, TAction::Ignore) << "sent by another client";
+  Destroyed.xdestroywindow.send_event = False;
   Destroyed.xdestroywindow.window = Win + 1;  // a child's
   EXPECT_EQ(Translate(Destroyed).Action, TAction::Ignore);
   EXPECT_EQ(Translate(Event(MapNotify)).Action, TAction::Ignore);

@@ -229,8 +229,22 @@ TEST_F(TInputTest, DestroyingTheWindowObjectDestroysTheXWindow) {
   EXPECT_TRUE(PumpUntil([&] { return !XGetWindowAttributes(Probe, H, &A); }));
 }
 
+// Only the server's word counts: a DestroyNotify another client sends is
+// ignored (taken before the ping behind it is answered).
 TEST_F(TInputTest, WindowDestroyedByAnotherClientAsksToClose) {
   TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  XEvent Forged{};
+  Forged.xdestroywindow.type = DestroyNotify;
+  Forged.xdestroywindow.event = Forged.xdestroywindow.window = W.Handle();
+  XSendEvent(Probe, W.Handle(), False, StructureNotifyMask, &Forged);
+  const Window Root = DefaultRootWindow(Probe);
+  XSelectInput(Probe, Root, SubstructureNotifyMask);
+  SendProtocolMessage(W.Handle(), "_NET_WM_PING", 4444);
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent E;
+    return XCheckTypedWindowEvent(Probe, Root, ClientMessage, &E) && E.xclient.data.l[1] == 4444;
+  }));
+  EXPECT_EQ(Sink.Count(TKind::CloseRequest), 0) << "obeyed a forged DestroyNotify";
   XDestroyWindow(Probe, W.Handle());
   XSync(Probe, False);
   ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::CloseRequest) == 1; }));

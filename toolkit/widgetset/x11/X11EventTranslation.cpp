@@ -77,7 +77,8 @@ TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& 
       if (Atom(E.xclient.data.l[0]) != Atoms.WmDeleteWindow) return T;
       return Deliver(TKind::CloseRequest);
     case DestroyNotify:
-      if (E.xdestroywindow.window != Win) return T;
+      // One sent by another client proves nothing: the window is still there.
+      if (E.xdestroywindow.send_event || E.xdestroywindow.window != Win) return T;
       V.Kind = TKind::CloseRequest;  // all the user can do now is close
       T.Action = TAction::Destroyed;
       return T;
