@@ -129,6 +129,8 @@ bool RelayFromClient(const TFakeXScript& S, TLink& L) {
         Size = 4 * L.Wire.Card32(L.FromClient, 4);
         if (Size == 0) return false;
       }
+      if (S.Stop == TFakeXScript::TStop::CloseAtFirstMap && std::uint8_t(L.FromClient[0]) == MapWindowOpcode)
+        return false;
       if (S.Stop == TFakeXScript::TStop::AtFirstMap && std::uint8_t(L.FromClient[0]) == MapWindowOpcode) {
         L.Stopped = true;
         L.FromClient.clear();
@@ -152,6 +154,7 @@ bool RelayFromReal(const TFakeXScript& S, TLink& L) {
     if (S.Visuals) RewriteVisuals(L.Wire, Setup, S.Visuals);
     if (!WriteAll(L.Client, Setup.data(), Setup.size())) return false;
     L.SetupReplied = true;
+    if (S.Stop == TFakeXScript::TStop::CloseAfterSetup) return false;
     if (S.Stop == TFakeXScript::TStop::AfterSetup) {
       L.Stopped = true;
       return true;

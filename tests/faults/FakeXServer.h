@@ -21,6 +21,8 @@ struct TFakeXScript {
     Never,
     AfterSetup,  // the server's setup reply reaches the client, then nothing
     AtFirstMap,  // nothing from the client's first MapWindow request on
+    CloseAfterSetup,  // the server's setup reply reaches the client, then the connection closes
+    CloseAtFirstMap,  // the connection closes at the client's first MapWindow request
   };
   TMode Mode = TMode::Silent;
   std::uint8_t RefusalStatus = 0;  // 0 Failed, 2 Authenticate

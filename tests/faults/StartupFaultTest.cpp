@@ -129,6 +129,27 @@ TEST(TStartupFaultTest, AServerThatStopsAnsweringBeforeTheWindowIsMappedEndsItWi
   EXPECT_EQ(Normal.Process().Stderr(), "");
 }
 
+// Xlib's own report of a broken connection, made inside XOpenDisplay, goes
+// into the pipe that keeps a refusal's text off the terminal: the program
+// must say it itself.
+TEST(TStartupFaultTest, AConnectionThatClosesDuringTheStartUpEndsItWithOneLine) {
+  if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
+  TXvfbServer Real;
+  ASSERT_TRUE(Real.Start("640x480x24"));
+  using TStop = TFakeXScript::TStop;
+  for (const TStop Stop : {TStop::CloseAfterSetup, TStop::CloseAtFirstMap}) {
+    SCOPED_TRACE(Stop == TStop::CloseAfterSetup ? "after the setup" : "at the map request");
+    TFakeXServer Fake({TFakeXScript::TMode::Relay, 0, "", Real.Display(), Stop, {}});
+    ASSERT_FALSE(Fake.Display().empty()) << "no free display number";
+    TChildProcess Program({SKY_PROGRAM}, {{"DISPLAY", Fake.Display()}});
+    const std::string Line = Stop == TStop::CloseAfterSetup
+                                 ? "sky: cannot open display \"" + Fake.Display() +
+                                       "\": the connection broke while it was being opened\n"
+                                 : "sky: lost the connection to the X server on display \"" + Fake.Display() + "\"\n";
+    EXPECT_TRUE(EndedWithLine(Program, Line));
+  }
+}
+
 TEST(TStartupFaultTest, ARefusingServersReasonAndTheDisplaysNameArePrintedWithControlCharactersEscaped) {
   // Sets the terminal's title, clears the screen, turns red, goes back over
   // the line; C1 controls raw and in UTF-8, an overlong ESC, and a backslash.

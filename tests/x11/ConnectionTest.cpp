@@ -19,6 +19,22 @@ class TLostConnectionTest : public TX11Test {
   bool ConnectInProcess() const override { return false; }
 };
 
+// A screen number the server has not, negative ones included, is the same
+// refusal as a display that cannot be reached.
+TEST_F(TLostConnectionTest, AScreenTheDisplayHasNotIsRefusedInOneLine) {
+  for (const char* Screen : {".-1", ".-2147483648", ".1", ".99999999999"}) {
+    SCOPED_TRACE(Screen);
+    const std::string Name = Server.Display() + Screen;
+    TChildProcess Probe({SKY_X11_PROBE}, {{"DISPLAY", Name}});
+    ASSERT_TRUE(Probe.WaitExit(10000));
+    ASSERT_TRUE(WIFEXITED(Probe.ExitStatus())) << "ended by signal " << WTERMSIG(Probe.ExitStatus());
+    EXPECT_EQ(WEXITSTATUS(Probe.ExitStatus()), 1);
+    const std::string Err = Probe.Stderr();
+    EXPECT_EQ(LineCount(Err), 1) << Err;
+    EXPECT_NE(Err.find("cannot open display \"" + Name + "\""), std::string::npos) << Err;
+  }
+}
+
 TEST_F(TLostConnectionTest, ServerGoneMidRunEndsWithOneLineAndExitCode1) {
   for (const char* Mode : {"idle", "animate"}) {
     SCOPED_TRACE(Mode);

@@ -9,6 +9,7 @@
 namespace {
 
 std::string ConnectedDisplay;
+int ConnectingFd = -1;  // while connecting: where the line goes
 bool Trapping = false;
 int TrappedCode = 0;
 
@@ -27,6 +28,11 @@ int OnProtocolError(Display* D, XErrorEvent* E) {
 }
 
 [[noreturn]] int OnConnectionLost(Display*) {
+  if (ConnectingFd >= 0) {
+    dprintf(ConnectingFd, "%s: cannot open display \"%s\": the connection broke while it was being opened\n",
+            ProgramName(), ConnectedDisplay.c_str());
+    _exit(1);
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s: lost the connection to the X server on display \"%s\"\n",
                ProgramName(), ConnectedDisplay.c_str());
@@ -41,6 +47,13 @@ void InstallX11ErrorHandlers(const std::string& DisplayName) {
   XSetErrorHandler(OnProtocolError);
   XSetIOErrorHandler(OnConnectionLost);
 }
+
+void BeginConnecting(const std::string& DisplayName, int Fd) {
+  InstallX11ErrorHandlers(DisplayName);
+  ConnectingFd = Fd;
+}
+
+void EndConnecting() { ConnectingFd = -1; }
 
 void BeginErrorTrap(Display* D) {
   XSync(D, False);

@@ -10,6 +10,12 @@
 
 // Installs the process-wide Xlib error handlers for a connection to DisplayName.
 void InstallX11ErrorHandlers(const std::string& DisplayName);
+// From BeginConnecting (before XOpenDisplay) to EndConnecting, a connection
+// that breaks is a display that cannot be opened: the process writes that
+// line on Fd (stderr as it was, while the caller catches Xlib's own text) and
+// ends with exit code 1.
+void BeginConnecting(const std::string& DisplayName, int Fd);
+void EndConnecting();
 
 // Brackets requests whose errors the caller handles itself: EndErrorTrap waits
 // for the server's answer and returns the first error code (0 for none).

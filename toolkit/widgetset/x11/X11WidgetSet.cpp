@@ -38,20 +38,26 @@ bool IsLocalDisplay(const char* Name) {
 // stderr, raw and over several lines; here it is caught (through a pipe in
 // place of stderr) so that the refusal can be reported in one printable line.
 // Returns the reason as written; on success anything written meanwhile goes
-// on to stderr.
-Display* OpenDisplayQuietly(const char* Name, std::string& Reason) {
+// on to stderr. A connection that breaks meanwhile ends the process with the
+// line of a display that cannot be opened (Shown names it).
+Display* OpenDisplayQuietly(const char* Name, const std::string& Shown, std::string& Reason) {
   int Pipe[2];
   std::fflush(stderr);
   const int Saved = dup(STDERR_FILENO);
   if (Saved < 0 || pipe(Pipe) != 0) {
     if (Saved >= 0) close(Saved);
-    return XOpenDisplay(Name);
+    BeginConnecting(Shown, STDERR_FILENO);
+    Display* D = XOpenDisplay(Name);
+    EndConnecting();
+    return D;
   }
+  BeginConnecting(Shown, Saved);
   fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
   fcntl(Pipe[1], F_SETFL, O_NONBLOCK);  // a reason longer than the pipe is cut, never waited on
   dup2(Pipe[1], STDERR_FILENO);
   close(Pipe[1]);
   Display* D = XOpenDisplay(Name);
+  EndConnecting();
   std::fflush(stderr);
   dup2(Saved, STDERR_FILENO);
   close(Saved);
@@ -225,18 +231,23 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationCla
   auto C = std::make_shared<TX11Context>();
   C->Startup = std::make_unique<TX11StartupWatch>(Shown);
   TX11StartupWatch::TStretch Connecting(C->Startup.get());
+  // A write to a dead connection must end in the connection's message, not SIGPIPE.
+  struct sigaction Old{};
+  if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   std::string Reason;
-  C->Dpy = OpenDisplayQuietly(Name, Reason);
+  C->Dpy = OpenDisplayQuietly(Name, Shown, Reason);
+  // Xlib takes a negative screen number in the name ":0.-1" as it stands.
+  if (C->Dpy && (DefaultScreen(C->Dpy) < 0 || DefaultScreen(C->Dpy) >= ScreenCount(C->Dpy))) {
+    XCloseDisplay(C->Dpy);
+    C->Dpy = nullptr;
+    Reason = "the display has no such screen";
+  }
   if (!C->Dpy) {
     Reason = PrintableReason(Reason);
     std::fprintf(stderr, "%s: cannot open display \"%s\"%s%s\n", ProgramName(), Shown.c_str(),
                  Reason.empty() ? "" : ": ", Reason.c_str());
     std::exit(1);
   }
-  InstallX11ErrorHandlers(Shown);
-  // A write to a dead connection must end in the connection-lost message, not SIGPIPE.
-  struct sigaction Old{};
-  if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
 
   C->Screen = DefaultScreen(C->Dpy);
   C->Root = RootWindow(C->Dpy, C->Screen);
