@@ -144,9 +144,12 @@ int main(int Argc, char** Argv) {
       const int Before = NewWindows();
       const double Start = MonotonicSeconds();
       TChildProcess Program({Sky}, Env);
-      double Mapped = 0;
-      if (!WaitUntil([&] { return NewWindows() > Before && (Mapped = MonotonicSeconds()) > 0; }, 10000)) continue;
-      Startup.push_back((Mapped - Start) * 1000);
+      // Looked for every 0.2 ms: WaitUntil's 10 ms steps would be most of the figure.
+      bool Mapped = false;
+      while (!(Mapped = NewWindows() > Before) && MonotonicSeconds() - Start < 10)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (!Mapped) continue;
+      Startup.push_back((MonotonicSeconds() - Start) * 1000);
       Sway.Command("[app_id=\"sky\"] kill");
       Program.WaitExit(5000);
     }
