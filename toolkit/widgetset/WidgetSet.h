@@ -12,14 +12,17 @@
 // with 0 to MaxClientSide pixels a side, and NewWindow refuses any other
 // size with std::invalid_argument. The framebuffer covers the client area cut
 // to the widget set's screen (the most that can be shown at once) and grown to
-// the platform's smallest window: on X11 the server's screen and 1 x 1, headless
-// a screen of 8192 x 8192 and 0 x 0, on Windows the client area of the smallest
-// window of its style (from the first Show on) and 1 x 1. Beyond the framebuffer
+// the platform's smallest window: on X11 the server's screen and 1 x 1, on
+// Wayland the largest output and 1 x 1 (the size a compositor configures is the
+// client area), headless a screen of 8192 x 8192 and 0 x 0, on Windows the
+// client area of the smallest window of its style (from the first Show on) and
+// 1 x 1. Beyond the framebuffer
 // a window shows its Color. Every Resize event carries the framebuffer's new
 // size. FramebufferSize.h holds the rule; every widget set calls it.
 //
 // Placement: Left and Top (and CenterOnOwner) are a hint. A window manager
-// may place the window elsewhere, and a platform without one puts it there.
+// may place the window elsewhere, and a platform without one puts it there;
+// Wayland has no way to pass it on at all.
 //
 // The framebuffer and Present: the controls write the framebuffer whenever
 // they run (while an event is delivered, in a timer's tick, between turns of

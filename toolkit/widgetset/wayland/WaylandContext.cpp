@@ -12,6 +12,7 @@
 
 #include "WaylandWindow.h"
 #include "toolkit/base/ProgramName.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
 void WaylandFail(const std::string& Message) {
   std::fprintf(stderr, "%s: %s\n", ProgramName(), Message.c_str());
@@ -54,10 +55,10 @@ void TWaylandContext::Post(const TWaylandWindow& Window, const TWindowEvent& Eve
 }
 
 void TWaylandContext::FitToScreen(std::int32_t& Width, std::int32_t& Height) const {
-  if (ScreenWidth > 0) Width = std::min(Width, ScreenWidth);
-  if (ScreenHeight > 0) Height = std::min(Height, ScreenHeight);
-  Width = std::max(Width, 1);
-  Height = std::max(Height, 1);
+  const TSize Screen{ScreenWidth > 0 ? ScreenWidth : MaxClientSide, ScreenHeight > 0 ? ScreenHeight : MaxClientSide};
+  const TSize Fit = FramebufferSize({Width, Height}, Screen, {1, 1});
+  Width = Fit.Width;
+  Height = Fit.Height;
 }
 
 void TWaylandContext::Lost() {

@@ -64,7 +64,8 @@ struct TWaylandContext {
   TWaylandWindow* WindowOf(wl_surface* Surface) const;  // null: not one of ours
   void Post(const TWaylandWindow& Window, const TWindowEvent& Event);
 
-  // The framebuffer's size for a client area: cut to the largest output, at least 1 x 1.
+  // The framebuffer's size for a client area (FramebufferSize.h): cut to the
+  // largest output (none known: to MaxClientSide), at least 1 x 1.
   void FitToScreen(std::int32_t& Width, std::int32_t& Height) const;
 
   // Flushes, waits until the connection has events (or Timeout, in

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include "WaylandContext.h"
 #include "WaylandInput.h"
@@ -17,6 +16,7 @@
 #include "WaylandSocketPath.h"
 #include "WaylandWindow.h"
 #include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/widgetset/FramebufferSize.h"
 
 namespace {
 
@@ -93,10 +93,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
   explicit TWaylandWidgetSet(std::shared_ptr<TWaylandContext> Context) : Ctx(std::move(Context)) {}
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params, TWindowEventSink& Sink) override {
-    if (Params.ClientWidth < 0 || Params.ClientHeight < 0 || Params.ClientWidth > MaxClientSide ||
-        Params.ClientHeight > MaxClientSide)
-      throw std::invalid_argument("Wayland window: bad client size " + std::to_string(Params.ClientWidth) +
-                                  " x " + std::to_string(Params.ClientHeight));
+    CheckClientSize("Wayland", Params.ClientWidth, Params.ClientHeight);
     return std::make_unique<TWaylandWindow>(Ctx, Params, Sink);
   }
 
