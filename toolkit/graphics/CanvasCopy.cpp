@@ -170,6 +170,163 @@ static TPixel RasterOperation(std::uint8_t Operation, TPixel P, TPixel S, TPixel
   return R & 0x00FFFFFF;
 }
 
+// The part of a copy that lies on both surfaces: Area on the destination, and
+// the two axes that map it to the source.
+struct TClippedCopy {
+  TCopyAxis X, Y;
+  TRect Area;
+};
+
+// None when no destination pixel reads a source pixel.
+[[gnu::hot]] static std::optional<TClippedCopy> ClipCopy(const TRect& Dest, const TRect& Source,
+                                                         const TPixelSurface& D, const TPixelSurface& S) {
+  TClippedCopy C;
+  C.X = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
+  C.Y = MakeCopyAxis(Dest.Top, Dest.Bottom, Source.Top, Source.Bottom, D.Height, S.Height);
+  if (C.X.First >= C.X.Last || C.Y.First >= C.Y.Last) return std::nullopt;
+  C.Area = {std::int32_t(C.X.DestStart + C.X.First), std::int32_t(C.Y.DestStart + C.Y.First),
+            std::int32_t(C.X.DestStart + C.X.Last), std::int32_t(C.Y.DestStart + C.Y.Last)};
+  return C;
+}
+
+// The rows of a copy of equal sizes: Area's rows on the destination at To, the
+// source's at From. Backward when the destination lies after its source in
+// memory, so that its rows are copied from the end, as memmove would.
+struct TRowCopy {
+  TRect Area;
+  TPixel* To;
+  const TPixel* From;
+  std::ptrdiff_t ToStride, FromStride;
+  TPoint SourceTopLeft;
+  bool Backward;
+};
+
+// Between two stores that count their writes, the same copy as the last one
+// onto this store needs only the box written here since, copied without
+// comparing (what was drawn there seldom equals the source, and reading the
+// destination costs more than writing it); the rest still equals the source,
+// which nothing has touched meanwhile. Returns the copy to remember once it is
+// made (none when a store does not count its writes, or the two are one store,
+// whose copy may change its own source), and narrows Look (area-relative) to
+// the part written since and sets Remembered when the copy is the one remembered.
+[[gnu::hot]] static std::optional<TCopyMemo> RecallCopy(const TRowCopy& Rows, TCanvasTarget& DestTarget,
+                                                        TPixelWrites* DestWrites, TCanvasTarget& SourceTarget,
+                                                        TPixelWrites* SourceWrites, std::uint64_t SourceStamp,
+                                                        TRect& Look, bool& Remembered) {
+  if (!DestWrites || !SourceWrites || DestWrites == SourceWrites) return std::nullopt;
+  const std::optional<TRect> DestInStore = Offset(Rows.Area, DestTarget.WritesOrigin());
+  const TPoint S = Rows.SourceTopLeft;
+  const std::int32_t W = std::int32_t(Rows.Area.Width()), H = std::int32_t(Rows.Area.Height());
+  const std::optional<TRect> SourceInStore = Offset({S.X, S.Y, S.X + W, S.Y + H}, SourceTarget.WritesOrigin());
+  if (!DestInStore || !SourceInStore) return std::nullopt;
+  const TCopyMemo Memo{SourceWrites, SourceStamp,   *DestInStore,  *SourceInStore,
+                       Rows.To,      Rows.From,     Rows.ToStride, Rows.FromStride};
+  if (const std::optional<TRect> Since = DestWrites->WrittenSince(Memo)) {
+    Remembered = true;
+    const TRect& M = Memo.Dest;
+    const TRect Part = IntersectRect(*Since, M);
+    Look = Part.IsEmpty() ? TRect{}
+                          : TRect{Part.Left - M.Left, Part.Top - M.Top, Part.Right - M.Left, Part.Bottom - M.Top};
+  }
+  return Memo;
+}
+
+// Copies Look (area-relative) row by row, each row from its first to its last
+// pixel that differs, or whole when Whole; returns the box of the pixels
+// written (destination coordinates). The rows are short and far apart, and
+// seldom in the cache: asking for a few rows ahead keeps many of their lines on
+// the way at once.
+[[gnu::hot]] static TRect CopyRows(const TRowCopy& Rows, const TRect& Look, bool Whole) {
+  const std::int64_t LookRows = Look.Height();
+  const auto RowAt = [&](std::int64_t K) { return Look.Top + (Rows.Backward ? LookRows - 1 - K : K); };
+  const auto Prefetch = [&](std::int64_t K) {
+    if (K >= LookRows) return;
+    const std::int64_t Y = RowAt(K);
+    const char* A = reinterpret_cast<const char*>(Rows.From + Y * Rows.FromStride + Look.Left);
+    const char* B = reinterpret_cast<const char*>(Rows.To + Y * Rows.ToStride + Look.Left);
+    for (std::int64_t Byte = 0; Byte < Look.Width() * std::int64_t(sizeof(TPixel)); Byte += 64) {
+      __builtin_prefetch(A + Byte);
+      __builtin_prefetch(B + Byte, 1);
+    }
+  };
+  for (std::int64_t K = 0; K < RowsAhead; ++K) Prefetch(K);
+  TRect Changed;
+  for (std::int64_t K = 0; K < LookRows; ++K) {
+    Prefetch(K + RowsAhead);
+    const std::int64_t Y = RowAt(K);
+    TPixel* Row = Rows.To + Y * Rows.ToStride + Look.Left;
+    const TPixel* Saved = Rows.From + Y * Rows.FromStride + Look.Left;
+    std::int64_t First = 0, End = Look.Width();
+    if (!Whole) DifferingSpan(Saved, Row, Look.Width(), First, End);
+    if (First == End) continue;
+    std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
+    const std::int32_t Left = Rows.Area.Left + Look.Left;
+    Changed = UnionRect(Changed, {Left + std::int32_t(First), Rows.Area.Top + std::int32_t(Y),
+                                  Left + std::int32_t(End), Rows.Area.Top + std::int32_t(Y) + 1});
+  }
+  return Changed;
+}
+
+// A plain copy of equal sizes, not mirrored: writes only the pixels that differ
+// (or, for a copy remembered, the part written since), and the damage is the
+// box of those spans, so that a window presents what the copy changed, not all
+// it covered.
+[[gnu::hot]] static void CopyPlain(const TClippedCopy& C, const TPixelSurface& D, const TPixelSurface& S,
+                                   TCanvasTarget& DestTarget, TCanvasTarget& SourceTarget,
+                                   TPixelWrites* SourceWrites, std::uint64_t SourceStamp) {
+  const TPoint SourceTopLeft{std::int32_t(C.X.SourceStart + C.X.First), std::int32_t(C.Y.SourceStart + C.Y.First)};
+  TRowCopy Rows{C.Area, D.Row(C.Area.Top) + C.Area.Left, S.Row(SourceTopLeft.Y) + SourceTopLeft.X,
+                D.Stride, S.Stride, SourceTopLeft, false};
+  Rows.Backward = std::less<const TPixel*>()(Rows.From, Rows.To);
+  TPixelWrites* const DestWrites = DestTarget.Writes();
+  TRect Look{0, 0, std::int32_t(C.Area.Width()), std::int32_t(C.Area.Height())};
+  bool Remembered = false;
+  std::optional<TCopyMemo> Memo =
+      RecallCopy(Rows, DestTarget, DestWrites, SourceTarget, SourceWrites, SourceStamp, Look, Remembered);
+  const TRect Changed = CopyRows(Rows, Look, Remembered);
+  if (!Changed.IsEmpty()) DestTarget.Damaged(Changed);
+  if (Memo) {
+    Memo->FromStamp = SourceWrites->Stamp();
+    DestWrites->Remember(*Memo);
+  }
+}
+
+// A scaled, mirrored or combining copy, pixel by pixel. It cannot be ordered to
+// survive overlap, so an overlapping source is read from a copy of it.
+static void CopyStretched(const TClippedCopy& C, const TPixelSurface& D, const TPixelSurface& S,
+                          std::uint8_t Operation, bool PlainCopy, TPixel Pattern) {
+  const TCopyAxis& AX = C.X;
+  const TCopyAxis& AY = C.Y;
+  const TRect SourceArea = S.Clip(AX.SourceStart, AY.SourceStart, AX.SourceStart + AX.SourceSize,
+                                  AY.SourceStart + AY.SourceSize);
+  TSourcePixels From{S.Row(SourceArea.Top) + SourceArea.Left, S.Stride, SourceArea.Left, SourceArea.Top};
+  std::unique_ptr<TPixel[]> Copy;
+  if (MemoryOverlaps(D, C.Area, S, SourceArea)) {
+    const std::int64_t W = SourceArea.Width(), H = SourceArea.Height();
+    try {
+      Copy = std::make_unique_for_overwrite<TPixel[]>(std::size_t(W * H));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfResources("Out of system resources: no memory for an overlapping copy");
+    }
+    for (std::int64_t Y = 0; Y < H; ++Y)
+      std::memcpy(Copy.get() + Y * W, From.Row(SourceArea.Top + Y), std::size_t(W) * sizeof(TPixel));
+    From.Base = Copy.get();
+    From.Stride = W;
+  }
+
+  TNearestStep Y(AY, AY.First);
+  for (std::int64_t I = AY.First; I < AY.Last; ++I, Y.Next()) {
+    const TPixel* SourceRow = From.Row(AY.SourceCoordinate(Y.J));
+    TPixel* DestRow = D.Row(std::int32_t(AY.DestStart + I));
+    TNearestStep X(AX, AX.First);
+    for (std::int64_t K = AX.First; K < AX.Last; ++K, X.Next()) {
+      const TPixel Pixel = SourceRow[AX.SourceCoordinate(X.J) - From.OriginX];
+      TPixel& To = DestRow[AX.DestStart + K];
+      To = PlainCopy ? Pixel : RasterOperation(Operation, Pattern, Pixel, To);
+    }
+  }
+}
+
 // StretchBlt with CopyMode's raster operation. Each rectangle covers its
 // normalised columns and rows; a rectangle reversed on an axis where the other
 // is not mirrors the copy on that axis. Sizes that differ scale by nearest
@@ -185,121 +342,15 @@ static TPixel RasterOperation(std::uint8_t Operation, TPixel P, TPixel S, TPixel
   const std::uint64_t SourceStamp = SourceWrites ? SourceWrites->Stamp() : 0;
   const TPixelSurface D = Target.RequireSurface();
   const TPixelSurface S = Canvas->Target.RequireSurface();
-  const TCopyAxis AX = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
-  const TCopyAxis AY = MakeCopyAxis(Dest.Top, Dest.Bottom, Source.Top, Source.Bottom, D.Height, S.Height);
-  if (AX.First >= AX.Last || AY.First >= AY.Last) return;
-  const TRect Area{std::int32_t(AX.DestStart + AX.First), std::int32_t(AY.DestStart + AY.First),
-                   std::int32_t(AX.DestStart + AX.Last), std::int32_t(AY.DestStart + AY.Last)};
-
+  const std::optional<TClippedCopy> C = ClipCopy(Dest, Source, D, S);
+  if (!C) return;
   const std::uint8_t Operation = std::uint8_t(std::uint32_t(CopyMode) >> 16);
   const bool PlainCopy = Operation == std::uint8_t(std::uint32_t(cmSrcCopy) >> 16);
-
-  if (PlainCopy && AX.DestSize == AX.SourceSize && AY.DestSize == AY.SourceSize && !AX.Mirror && !AY.Mirror) {
-    // Row order as memmove's: a destination after its source in memory is copied
-    // from the end. Each row is written from its first to its last differing
-    // pixel (or, for a copy remembered, the part written since), and the damage
-    // is the box of those spans: a window then presents what the copy changed,
-    // not all it covered.
-    TPixel* To = D.Row(Area.Top) + Area.Left;
-    const std::int32_t SourceLeft = std::int32_t(AX.SourceStart + AX.First);
-    const std::int32_t SourceTop = std::int32_t(AY.SourceStart + AY.First);
-    const TPixel* From = S.Row(SourceTop) + SourceLeft;
-    const std::int64_t Width = Area.Width(), Rows = Area.Height();
-    const bool Backward = std::less<const TPixel*>()(From, To);
-
-    // Between two stores that count their writes, the same copy as the last
-    // one onto this store copies only the box written here since, without
-    // comparing (what was drawn there seldom equals the source, and reading
-    // the destination costs more than writing it); the rest still equals the
-    // source, which nothing has touched meanwhile.
-    TPixelWrites* const DestWrites = Target.Writes();
-    std::optional<TCopyMemo> Memo;
-    bool Remembered = false;
-    TRect Look{0, 0, std::int32_t(Width), std::int32_t(Rows)};  // area-relative
-    const std::optional<TRect> DestInStore =
-        DestWrites ? Offset(Area, Target.WritesOrigin()) : std::nullopt;
-    const std::optional<TRect> SourceInStore =
-        SourceWrites ? Offset({SourceLeft, SourceTop, SourceLeft + Look.Right, SourceTop + Look.Bottom},
-                              Canvas->Target.WritesOrigin())
-                     : std::nullopt;
-    if (DestInStore && SourceInStore && DestWrites != SourceWrites) {
-      Memo = TCopyMemo{SourceWrites, SourceStamp, *DestInStore, *SourceInStore, To, From, D.Stride, S.Stride};
-      if (const std::optional<TRect> Since = DestWrites->WrittenSince(*Memo)) {
-        Remembered = true;
-        const TRect& M = Memo->Dest;
-        const TRect Part = IntersectRect(*Since, M);
-        Look = Part.IsEmpty() ? TRect{}
-                              : TRect{Part.Left - M.Left, Part.Top - M.Top, Part.Right - M.Left, Part.Bottom - M.Top};
-      }
-    }
-
-    // The rows are short and far apart, and seldom in the cache: asking for a
-    // few rows ahead keeps many of their lines on the way at once.
-    const std::int64_t LookRows = Look.Height();
-    const auto Prefetch = [&](std::int64_t K) {
-      if (K >= LookRows) return;
-      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
-      const char* A = reinterpret_cast<const char*>(From + Y * S.Stride + Look.Left);
-      const char* B = reinterpret_cast<const char*>(To + Y * D.Stride + Look.Left);
-      for (std::int64_t Byte = 0; Byte < Look.Width() * std::int64_t(sizeof(TPixel)); Byte += 64) {
-        __builtin_prefetch(A + Byte);
-        __builtin_prefetch(B + Byte, 1);
-      }
-    };
-    for (std::int64_t K = 0; K < RowsAhead; ++K) Prefetch(K);
-    TRect Changed;
-    for (std::int64_t K = 0; K < LookRows; ++K) {
-      Prefetch(K + RowsAhead);
-      const std::int64_t Y = Look.Top + (Backward ? LookRows - 1 - K : K);
-      TPixel* Row = To + Y * D.Stride + Look.Left;
-      const TPixel* Saved = From + Y * S.Stride + Look.Left;
-      std::int64_t First = 0, End = Look.Width();
-      if (!Remembered) DifferingSpan(Saved, Row, Look.Width(), First, End);
-      if (First == End) continue;
-      std::memmove(Row + First, Saved + First, std::size_t(End - First) * sizeof(TPixel));
-      const std::int32_t Left = Area.Left + Look.Left;
-      Changed = UnionRect(Changed, {Left + std::int32_t(First), Area.Top + std::int32_t(Y),
-                                    Left + std::int32_t(End), Area.Top + std::int32_t(Y) + 1});
-    }
-    if (!Changed.IsEmpty()) Target.Damaged(Changed);
-    if (Memo) {
-      Memo->FromStamp = SourceWrites->Stamp();
-      DestWrites->Remember(*Memo);
-    }
+  if (PlainCopy && C->X.DestSize == C->X.SourceSize && C->Y.DestSize == C->Y.SourceSize && !C->X.Mirror &&
+      !C->Y.Mirror) {
+    CopyPlain(*C, D, S, Target, Canvas->Target, SourceWrites, SourceStamp);
     return;
   }
-
-  // A scaled, mirrored or combining copy cannot be ordered to survive overlap,
-  // so an overlapping source is read from a copy of it.
-  const TRect SourceArea = S.Clip(AX.SourceStart, AY.SourceStart, AX.SourceStart + AX.SourceSize,
-                                  AY.SourceStart + AY.SourceSize);
-  TSourcePixels From{S.Row(SourceArea.Top) + SourceArea.Left, S.Stride, SourceArea.Left, SourceArea.Top};
-  std::unique_ptr<TPixel[]> Copy;
-  if (MemoryOverlaps(D, Area, S, SourceArea)) {
-    const std::int64_t W = SourceArea.Width(), H = SourceArea.Height();
-    try {
-      Copy = std::make_unique_for_overwrite<TPixel[]>(std::size_t(W * H));
-    } catch (const std::bad_alloc&) {
-      throw EOutOfResources("Out of system resources: no memory for an overlapping copy");
-    }
-    for (std::int64_t Y = 0; Y < H; ++Y)
-      std::memcpy(Copy.get() + Y * W, From.Row(SourceArea.Top + Y),
-                  std::size_t(W) * sizeof(TPixel));
-    From.Base = Copy.get();
-    From.Stride = W;
-  }
-
-  const TPixel Pattern = ColorToPixel(Brush.Color);
-  TNearestStep Y(AY, AY.First);
-  for (std::int64_t I = AY.First; I < AY.Last; ++I, Y.Next()) {
-    const TPixel* SourceRow = From.Row(AY.SourceCoordinate(Y.J));
-    TPixel* DestRow = D.Row(std::int32_t(AY.DestStart + I));
-    TNearestStep X(AX, AX.First);
-    for (std::int64_t K = AX.First; K < AX.Last; ++K, X.Next()) {
-      const TPixel S = SourceRow[AX.SourceCoordinate(X.J) - From.OriginX];
-      TPixel& To = DestRow[AX.DestStart + K];
-      To = PlainCopy ? S : RasterOperation(Operation, Pattern, S, To);
-    }
-  }
-  Target.Damaged(Area);
+  CopyStretched(*C, D, S, Operation, PlainCopy, ColorToPixel(Brush.Color));
+  Target.Damaged(C->Area);
 }
