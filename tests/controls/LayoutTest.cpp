@@ -1,6 +1,10 @@
 // Reading layouts: the built-in one, and every kind of bad resource.
+#include <stdexcept>
+
 #include "ControlsFixture.h"
+#include "toolkit/controls/ComponentClasses.h"
 #include "toolkit/controls/LayoutParser.h"
+#include "toolkit/controls/PropertyList.h"
 
 namespace {
 
@@ -58,6 +62,66 @@ TEST_F(TLayoutTest, AFormWithoutALayoutIsAStartUpError) {
   }
   EXPECT_EQ(F, nullptr);
   EXPECT_EQ(Application->FormCount(), 1);
+}
+
+// A control of the program's own: a bar filled to Position percent of its width.
+class TGauge : public TControl {
+ public:
+  using TControl::TControl;
+  std::int32_t Position = 0;
+  void Paint() override {
+    Canvas().Brush.Color = clBlue;
+    Canvas().FillRect({0, 0, Width() * Position / 100, Height()});
+  }
+  void DefineProperties(TPropertyList& List) override {
+    TControl::DefineProperties(List);
+    List.Integer("Position", [this](std::int32_t V) { Position = V; });
+  }
+};
+
+class TGaugeForm : public TForm {
+ public:
+  using TForm::TForm;
+  TGauge* Gauge1 = nullptr;
+
+ protected:
+  void Publish(TPublisher& P) override { P.Field("Gauge1", Gauge1); }
+};
+
+// Registered once for the whole test program, as a program registers its classes at start.
+void RegisterGauge() {
+  static const bool Registered = (RegisterComponentClass<TGauge>("TGauge"), true);
+  (void)Registered;
+}
+
+TEST_F(TLayoutTest, AClassTheProgramRegistersIsMadeByALayoutLikeTheToolkitsOwn) {
+  RegisterGauge();
+  TGaugeForm* F = nullptr;
+  Application->CreateForm(F, TLayoutResource{"gauge.layout", "object GaugeForm: TGaugeForm\n"
+                                                             "  ClientWidth = 120\n  ClientHeight = 40\n"
+                                                             "  object Gauge1: TGauge\n"
+                                                             "    Left = 10\n    Top = 10\n"
+                                                             "    Width = 100\n    Height = 20\n"
+                                                             "    Position = 30\n"
+                                                             "  end\n"
+                                                             "end\n"});
+  ASSERT_NE(F->Gauge1, nullptr);
+  EXPECT_EQ(F->Gauge1->Parent(), F);
+  EXPECT_EQ(F->Gauge1->BoundsRect(), Rect(10, 10, 110, 30));
+  F->Show();
+  Driver.ProcessMessages();
+  EXPECT_EQ(Driver.Window(*F).Pixel(39, 15), clBlue);
+  EXPECT_NE(Driver.Window(*F).Pixel(40, 15), clBlue);
+}
+
+TEST(ComponentClasses, ANameAlreadyTakenOrEmptyOrAMissingFactoryIsRefused) {
+  RegisterGauge();
+  const auto Make = [](TComponent* Owner) -> TComponent* { return new TGauge(Owner); };
+  EXPECT_THROW(RegisterComponentClass("TButton", Make), std::invalid_argument);
+  EXPECT_THROW(RegisterComponentClass<TGauge>("TGauge"), std::invalid_argument);
+  EXPECT_THROW(RegisterComponentClass("", Make), std::invalid_argument);
+  EXPECT_THROW(RegisterComponentClass("TOther", nullptr), std::invalid_argument);
+  EXPECT_EQ(FindComponentClass("TOther"), nullptr);
 }
 
 // The built-in layout with one line changed.

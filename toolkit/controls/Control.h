@@ -2,6 +2,19 @@
 // A visible component inside a form's client area: its bounds, its canvas over
 // that part of the window's framebuffer, the input the form routes to it, and
 // what it is to assistive technology (its parent form's tree, Accessible.h).
+//
+// A control class of its own implements:
+//   Paint             all it shows, through Canvas(), over the form's colour;
+//   PrepareGlyphs     if Paint draws text: renders its glyphs ahead (::PrepareGlyphs,
+//                     FontEngine.h), as the form asks before its window's pixels exist;
+//   input             the handlers below it answers, and CanFocus if it takes keys;
+//   accessibility     AccessibleRole and the others where it is no plain canvas,
+//                     NotifyAccessible when its name or state changes;
+//   DefineProperties  the properties a layout may set (calling the base's first);
+// and marks [[gnu::hot]] any routine of its that a timer's tick runs, as the
+// toolkit's tick routines are, so that the linker places them together. A
+// layout makes it once the program has registered the class
+// (RegisterComponentClass, ComponentClasses.h).
 
 #include <cstdint>
 #include <memory>
