@@ -11,16 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Win32Text.h"
 #include "toolkit/graphics/FontSource.h"
 
 namespace {
-
-std::wstring Widen(const std::string& Text) {
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
-  std::wstring Wide(std::size_t(Length > 0 ? Length : 0), L'\0');
-  if (Length > 0) MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Wide.data(), Length);
-  return Wide;
-}
 
 // The font the system uses for message boxes, at PixelSize pixels to the em.
 LOGFONTW MessageFont(std::int32_t PixelSize) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Win32MessageTranslation.h"
+#include "Win32Text.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/graphics/FontSource.h"
@@ -23,13 +24,6 @@
 #endif
 
 namespace {
-
-std::wstring Widen(const std::string& Text) {
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
-  std::wstring Wide(std::size_t(Length > 0 ? Length : 0), L'\0');
-  if (Length > 0) MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Wide.data(), Length);
-  return Wide;
-}
 
 [[noreturn]] void Fatal(const char* What) {
   std::fprintf(stderr, "%s: %s (error %lu)\n", ProgramName(), What, static_cast<unsigned long>(GetLastError()));
