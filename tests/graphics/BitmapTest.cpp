@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "tests/support/AllocationCounter.h"
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/Messages.h"

@@ -2,7 +2,7 @@
 // surface every operation requires before it draws.
 #include <functional>
 
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/WideInt.h"
 

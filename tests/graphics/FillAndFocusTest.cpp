@@ -1,7 +1,7 @@
 // Pixel contracts of TCanvas::FillRect and TCanvas::DrawFocusRect on a 6 x 5 surface.
 #include <climits>
 
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 
 namespace {
 

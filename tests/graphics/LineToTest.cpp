@@ -1,7 +1,7 @@
 // Pixel contract of TCanvas::LineTo: Bresenham without the end pixel, exact under clipping.
 #include <climits>
 
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "tests/support/AllocationCounter.h"
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {

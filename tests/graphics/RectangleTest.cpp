@@ -1,7 +1,7 @@
 // Pixel contract of TCanvas::Rectangle on a 6 x 5 surface.
 #include <climits>
 
-#include "TestSurface.h"
+#include "ExpectedPictures.h"
 
 namespace {
 

@@ -7,16 +7,14 @@
 #include "GraphicsTypes.h"
 
 enum TPenStyle { psSolid, psClear };
-enum TPenMode { pmCopy };
 enum TBrushStyle { bsSolid, bsClear };
 
 struct TPen {
   TPenStyle Style = psSolid;
   TColor Color = clBlack;
   std::int32_t Width = 1;
-  // The pen paints in its own colour over whatever was there: the one mode the
-  // canvas draws in.
-  static constexpr TPenMode Mode = pmCopy;
+  // There is no pen mode to choose: the pen paints in its own colour over
+  // whatever was there, the one mode the canvas draws in.
 };
 
 struct TBrush {

@@ -1,6 +1,6 @@
 #pragma once
-// The graphics tests' surface (a guard-framed canvas target) and how they
-// write expected pictures and damage.
+// How the graphics tests write expected pictures, damage and case names, over
+// the shared guard-framed surface (tests/support/TestSurface.h).
 
 #include <cctype>
 #include <cstdint>
