@@ -33,25 +33,25 @@ TEST_F(TButtonTest, EachWayOfPressingClicksOnce) {
 }
 
 TEST_F(TButtonTest, SpacePushesOnKeyDownAndClicksOnKeyUp) {
-  Set().KeyDown(W(), TKey::Space);
+  Set().PostKeyDown(W(), TKey::Space);
   Driver.ProcessMessages();
   EXPECT_TRUE(Form1->Button1->Pushed());
   EXPECT_EQ(Probe.Clicks, 0);
   PostUnfiltered(TWindowEvent::TKind::KeyDown, TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
-  Set().KeyUp(W(), TKey::Space);
+  Set().PostKeyUp(W(), TKey::Space);
   Driver.ProcessMessages();
   EXPECT_FALSE(Form1->Button1->Pushed());
   EXPECT_EQ(Probe.Clicks, 1);
 }
 
 TEST_F(TButtonTest, ReturnClicksOnKeyDownOncePerPress) {
-  Set().KeyDown(W(), TKey::Return);
+  Set().PostKeyDown(W(), TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 1);
   PostUnfiltered(TWindowEvent::TKind::KeyDown, TKey::Return);
-  Set().KeyUp(W(), TKey::Return);
+  Set().PostKeyUp(W(), TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 1);
 }
@@ -68,30 +68,30 @@ TEST_F(TButtonTest, KeysReachOnlyAFocusedButton) {
 }
 
 TEST_F(TButtonTest, DraggingOutCancelsAndDraggingBackInRearms) {
-  Set().MouseDown(W(), CentreX(), CentreY());
-  Set().MouseMove(W(), CentreX() + 100, CentreY());
+  Set().PostMouseDown(W(), CentreX(), CentreY());
+  Set().PostMouseMove(W(), CentreX() + 100, CentreY());
   Driver.ProcessMessages();
   EXPECT_FALSE(Form1->Button1->Pushed());
-  Set().MouseUp(W(), CentreX() + 100, CentreY());
+  Set().PostMouseUp(W(), CentreX() + 100, CentreY());
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0) << "released outside";
 
-  Set().MouseDown(W(), CentreX(), CentreY());
-  Set().MouseMove(W(), CentreX() + 100, CentreY());
-  Set().MouseMove(W(), CentreX(), CentreY());
+  Set().PostMouseDown(W(), CentreX(), CentreY());
+  Set().PostMouseMove(W(), CentreX() + 100, CentreY());
+  Set().PostMouseMove(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   EXPECT_TRUE(Form1->Button1->Pushed());
-  Set().MouseUp(W(), CentreX(), CentreY());
+  Set().PostMouseUp(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 1) << "dragged back in";
 }
 
 TEST_F(TButtonTest, OnlyALeftPressThatStartedOnTheButtonClicks) {
-  Set().MouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
-  Set().MouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
-  Set().MouseDown(W(), 5, 5);  // on the form, not the button
-  Set().MouseMove(W(), CentreX(), CentreY());
-  Set().MouseUp(W(), CentreX(), CentreY());
+  Set().PostMouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Set().PostMouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Set().PostMouseDown(W(), 5, 5);  // on the form, not the button
+  Set().PostMouseMove(W(), CentreX(), CentreY());
+  Set().PostMouseUp(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
 }
@@ -117,8 +117,8 @@ TEST_F(TButtonTest, OnlyAReleaseOnTheButtonsOwnPixelsClicks) {
   for (const TRelease& C : Cases) {
     SCOPED_TRACE(C.Name);
     const int Before = Probe.Clicks;
-    Set().MouseDown(W(), CentreX(), CentreY());
-    Set().MouseUp(W(), C.X, C.Y);
+    Set().PostMouseDown(W(), CentreX(), CentreY());
+    Set().PostMouseUp(W(), C.X, C.Y);
     Driver.ProcessMessages();
     EXPECT_EQ(Probe.Clicks - Before, C.Clicks ? 1 : 0);
     EXPECT_FALSE(Form1->Button1->Pushed());
@@ -128,14 +128,14 @@ TEST_F(TButtonTest, OnlyAReleaseOnTheButtonsOwnPixelsClicks) {
 // The right button neither pushes nor clicks, in state or in pixels.
 TEST_F(TButtonTest, ARightPressLeavesTheButtonAsItLooked) {
   const std::int32_t X = Form1->Button1->Left() + 1, Y = Form1->Button1->Top() + 1;
-  Set().MouseMove(W(), CentreX(), CentreY());
+  Set().PostMouseMove(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   const TColor Hot = MainWindow().Pixel(X, Y);
-  Set().MouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Set().PostMouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
   Driver.ProcessMessages();
   EXPECT_FALSE(Form1->Button1->Pushed()) << "while held";
   EXPECT_EQ(MainWindow().Pixel(X, Y), Hot) << "while held";
-  Set().MouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Set().PostMouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
   Driver.ProcessMessages();
   EXPECT_FALSE(Form1->Button1->Pushed()) << "released";
   EXPECT_EQ(MainWindow().Pixel(X, Y), Hot) << "released";
@@ -155,18 +155,18 @@ TEST_F(TButtonTest, MovingTheFocusAwayForgetsAHeldSpace) {
   Other->SetParent(Form1);
   Driver.ProcessMessages();
   const std::int32_t X = Form1->Button1->Left() + 1, Y = Form1->Button1->Top() + 1;
-  Set().KeyDown(W(), TKey::Space);
+  Set().PostKeyDown(W(), TKey::Space);
   Driver.ProcessMessages();
   ASSERT_TRUE(Form1->Button1->Pushed());
   const TColor Pushed = MainWindow().Pixel(X, Y);
-  Set().KeyDown(W(), TKey::Tab);
-  Set().KeyUp(W(), TKey::Tab);
+  Set().PostKeyDown(W(), TKey::Tab);
+  Set().PostKeyUp(W(), TKey::Tab);
   Driver.ProcessMessages();
   ASSERT_TRUE(Other->Focused());
   EXPECT_FALSE(Form1->Button1->Pushed());
   EXPECT_NE(MainWindow().Pixel(X, Y), Pushed) << "still drawn pushed";
   EXPECT_FALSE(Other->Pushed());
-  Set().KeyUp(W(), TKey::Space);
+  Set().PostKeyUp(W(), TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
   EXPECT_EQ(OtherClicks, 0);
@@ -174,8 +174,8 @@ TEST_F(TButtonTest, MovingTheFocusAwayForgetsAHeldSpace) {
 }
 
 TEST_F(TButtonTest, LosingTheWindowFocusForgetsAHeldSpace) {
-  Set().KeyDown(W(), TKey::Space);
-  Set().FocusLost(W());
+  Set().PostKeyDown(W(), TKey::Space);
+  Set().PostFocusLost(W());
   PostUnfiltered(TWindowEvent::TKind::KeyUp, TKey::Space);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
@@ -189,18 +189,18 @@ TEST_F(TButtonTest, NormalHotAndPushedLooksDiffer) {
   Form1->SetActiveControl(nullptr);
   Driver.ProcessMessages();
   const TColor Normal = MainWindow().Pixel(X, Y);
-  Set().MouseMove(W(), CentreX(), CentreY());
+  Set().PostMouseMove(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   const TColor Hot = MainWindow().Pixel(X, Y);
-  Set().MouseDown(W(), CentreX(), CentreY());
+  Set().PostMouseDown(W(), CentreX(), CentreY());
   Driver.ProcessMessages();
   const TColor Pushed = MainWindow().Pixel(X, Y);
   EXPECT_NE(Normal, Hot);
   EXPECT_NE(Hot, Pushed);
   EXPECT_NE(Normal, Pushed);
   EXPECT_NE(Normal, ColorToRGB(clBtnFace));
-  Set().MouseUp(W(), CentreX(), CentreY());
-  Set().MouseLeave(W());
+  Set().PostMouseUp(W(), CentreX(), CentreY());
+  Set().PostMouseLeave(W());
   Driver.ProcessMessages();
   EXPECT_EQ(MainWindow().Pixel(X, Y), Normal);
 }

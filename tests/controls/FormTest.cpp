@@ -65,7 +65,7 @@ TEST_F(TFormTest, APaintBoxDrawsInItsAreaOnlyAndIsReadBackAsTheWindowShowsIt) {
 TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPixels) {
   PaintBlue();
   const TColor Face = ButtonFace();
-  Driver.WidgetSet().Exposed(*Form1->Window(), {0, 300, 300, 458});
+  Driver.WidgetSet().PostExposed(*Form1->Window(), {0, 300, 300, 458});
   Driver.ProcessMessages();
   EXPECT_EQ(PaintBoxPixel(10, 300), ColorToRGB(clBtnFace)) << "paint box pixels in the area are gone";
   EXPECT_EQ(PaintBoxPixel(10, 290), clBlue) << "outside the area they stay";
@@ -76,7 +76,7 @@ TEST_F(TFormTest, AnExposedAreaGetsTheFormColourAndTheButtonButNotThePaintBoxsPi
 
 TEST_F(TFormTest, ResizingMovesNoControlAndFillsTheGainedArea) {
   PaintBlue();
-  Driver.WidgetSet().Resize(*Form1->Window(), 900, 700);
+  Driver.WidgetSet().PostResize(*Form1->Window(), 900, 700);
   Driver.ProcessMessages();
   EXPECT_EQ(Form1->ClientWidth(), 900);
   EXPECT_EQ(Form1->PaintBox1->BoundsRect(), Rect(15, 9, 15 + 597, 9 + 400));
@@ -89,12 +89,12 @@ TEST_F(TFormTest, ResizingMovesNoControlAndFillsTheGainedArea) {
 // A window smaller than the layout cuts the controls off; what the paint box
 // drew past the edge is gone when the window grows again.
 TEST_F(TFormTest, ASmallerWindowCutsThePaintBoxOff) {
-  Driver.WidgetSet().Resize(*Form1->Window(), 300, 200);
+  Driver.WidgetSet().PostResize(*Form1->Window(), 300, 200);
   Driver.ProcessMessages();
   PaintBlue();  // drawing past the window's edge is clipped
   EXPECT_EQ(MainWindow().Pixel(299, 199), clBlue);
   EXPECT_EQ(Form1->PaintBox1->Width(), 597);
-  Driver.WidgetSet().Resize(*Form1->Window(), 625, 458);
+  Driver.WidgetSet().PostResize(*Form1->Window(), 625, 458);
   Driver.ProcessMessages();
   EXPECT_EQ(MainWindow().Pixel(299, 199), clBlue);
   EXPECT_EQ(MainWindow().Pixel(300, 100), ColorToRGB(clBtnFace));
@@ -123,12 +123,12 @@ const TDrawingBetween DrawingsBetween[] = {
        C.FillRect({0, 0, 300, 80});
      }},
     {"an exposed area painted again",
-     [](THeadlessDriver& D, TTestForm& F) { D.WidgetSet().Exposed(*F.Window(), {200, 0, 400, 458}); }},
+     [](THeadlessDriver& D, TTestForm& F) { D.WidgetSet().PostExposed(*F.Window(), {200, 0, 400, 458}); }},
     {"the window shrunk and grown again",
      [](THeadlessDriver& D, TTestForm& F) {
-       D.WidgetSet().Resize(*F.Window(), 300, 60);
+       D.WidgetSet().PostResize(*F.Window(), 300, 60);
        D.ProcessMessages();
-       D.WidgetSet().Resize(*F.Window(), 625, 458);
+       D.WidgetSet().PostResize(*F.Window(), 625, 458);
      }},
 };
 
@@ -230,10 +230,10 @@ constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
 // A control held by the mouse hears of the pointer wherever it goes.
 TEST_F(TFormTest, ExtremePointerCoordinatesReachAHeldButtonSafely) {
   const TNativeWindow& W = *Form1->Window();
-  Driver.WidgetSet().MouseDown(W, 20, 430);
-  Driver.WidgetSet().MouseMove(W, Min, Min);
-  Driver.WidgetSet().MouseMove(W, Max, Max);
-  Driver.WidgetSet().MouseUp(W, Max, Min);
+  Driver.WidgetSet().PostMouseDown(W, 20, 430);
+  Driver.WidgetSet().PostMouseMove(W, Min, Min);
+  Driver.WidgetSet().PostMouseMove(W, Max, Max);
+  Driver.WidgetSet().PostMouseUp(W, Max, Min);
   Driver.ProcessMessages();
   EXPECT_EQ(Probe.Clicks, 0);
 }

@@ -40,8 +40,8 @@ TEST(HeadlessWidgetSet, QueuedEventsAreDeliveredInOrderAndTheClockStays) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
   auto W = Set.NewWindow(Params(10, 10), Sink);
-  Set.MouseDown(*W, 1, 1);
-  Set.KeyDown(*W, TKey::Space);
+  Set.PostMouseDown(*W, 1, 1);
+  Set.PostKeyDown(*W, TKey::Space);
   Set.WaitEvents(TMonoTime(1s));
   EXPECT_EQ(Sink.Kinds, (std::vector{TWindowEvent::TKind::MouseDown, TWindowEvent::TKind::KeyDown}));
   EXPECT_EQ(Set.Now(), 0ns);
@@ -55,17 +55,17 @@ TEST(HeadlessWidgetSet, AHeldKeyPressesOnceAndItsReleaseGoesOnlyWhereThePressWen
   TRecorder A, B;
   auto WA = Set.NewWindow(Params(10, 10), A);
   auto WB = Set.NewWindow(Params(10, 10), B);
-  Set.KeyDown(*WA, TKey::Space);
-  Set.KeyDown(*WA, TKey::Space);  // repeats, also once another window has the focus
-  Set.KeyDown(*WB, TKey::Space);
-  Set.KeyUp(*WB, TKey::Space);  // released where it was never pressed
-  Set.KeyDown(*WB, TKey::Space);
-  Set.KeyUp(*WB, TKey::Space);
-  Set.KeyUp(*WA, TKey::Return);  // never pressed
-  Set.KeyDown(*WA, TKey::Return);
-  Set.FocusLost(*WA);
-  Set.KeyUp(*WA, TKey::Return);
-  Set.KeyDown(*WA, TKey::Return);
+  Set.PostKeyDown(*WA, TKey::Space);
+  Set.PostKeyDown(*WA, TKey::Space);  // repeats, also once another window has the focus
+  Set.PostKeyDown(*WB, TKey::Space);
+  Set.PostKeyUp(*WB, TKey::Space);  // released where it was never pressed
+  Set.PostKeyDown(*WB, TKey::Space);
+  Set.PostKeyUp(*WB, TKey::Space);
+  Set.PostKeyUp(*WA, TKey::Return);  // never pressed
+  Set.PostKeyDown(*WA, TKey::Return);
+  Set.PostFocusLost(*WA);
+  Set.PostKeyUp(*WA, TKey::Return);
+  Set.PostKeyDown(*WA, TKey::Return);
   Set.WaitEvents(std::nullopt);
   EXPECT_EQ(A.Kinds, (std::vector{TKind::KeyDown, TKind::KeyDown, TKind::FocusLost, TKind::KeyDown}));
   EXPECT_EQ(B.Kinds, (std::vector{TKind::KeyDown, TKind::KeyUp}));
@@ -75,7 +75,7 @@ TEST(HeadlessWidgetSet, EventsForADestroyedWindowAreDropped) {
   THeadlessWidgetSet Set;
   TRecorder Sink;
   auto W = Set.NewWindow(Params(10, 10), Sink);
-  Set.CloseRequest(*W);
+  Set.PostCloseRequest(*W);
   W.reset();
   EXPECT_FALSE(Set.HasPendingEvents());
   EXPECT_TRUE(Set.Windows().empty());
@@ -91,14 +91,14 @@ TEST(HeadlessWidgetSet, ResizeKeepsThePixelsThatFitAndPresentShowsTheFramebuffer
   W->Present({0, 0, 100, 100});
   EXPECT_EQ(H.LastPresented(), Rect(0, 0, 4, 4));
   EXPECT_EQ(H.Pixel(1, 1), clBlue);
-  Set.Resize(*W, 6, 2);
+  Set.PostResize(*W, 6, 2);
   Set.WaitEvents(std::nullopt);
   EXPECT_EQ(W->Framebuffer().Width, 6);
   EXPECT_EQ(H.FramebufferPixel(1, 1), clBlue);
   EXPECT_EQ(H.FramebufferPixel(5, 1), clUnpainted);
   EXPECT_EQ(H.Pixel(1, 1), clBlue);
   EXPECT_THROW(H.Pixel(0, 2), std::out_of_range);
-  EXPECT_THROW(Set.Resize(*W, -1, 5), std::invalid_argument);
+  EXPECT_THROW(Set.PostResize(*W, -1, 5), std::invalid_argument);
 }
 
 // The sizes rule with the headless screen of 8192 x 8192: a client area beyond
@@ -114,11 +114,11 @@ TEST(HeadlessWidgetSet, AFramebufferIsCutToTheScreen) {
   auto W = Set.NewWindow(Params(MaxClientSide, 20), Sink);
   EXPECT_EQ(W->Framebuffer().Width, 8192);
   EXPECT_EQ(W->Framebuffer().Height, 20);
-  Set.Resize(*W, 9000, 8193);
-  Set.Resize(*W, 0, 0);
+  Set.PostResize(*W, 9000, 8193);
+  Set.PostResize(*W, 0, 0);
   Set.WaitEvents(std::nullopt);
   EXPECT_EQ(Sink.Resized, (std::vector<TSize>{{8192, 8192}, {0, 0}}));
-  EXPECT_THROW(Set.Resize(*W, MaxClientSide + 1, 5), std::invalid_argument);
+  EXPECT_THROW(Set.PostResize(*W, MaxClientSide + 1, 5), std::invalid_argument);
 }
 
 TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
@@ -127,7 +127,7 @@ TEST(HeadlessWidgetSet, AnExposedAreaIsLostFromTheScreenUntilPresented) {
   auto W = Set.NewWindow(Params(4, 4), Sink);
   std::fill_n(W->Framebuffer().Bits, 16, ColorToPixel(clWhite));
   W->Present({0, 0, 4, 4});
-  Set.Exposed(*W, {1, 1, 3, 3});
+  Set.PostExposed(*W, {1, 1, 3, 3});
   Set.WaitEvents(std::nullopt);
   EXPECT_EQ(Set.Window(*W).Pixel(1, 1), clUnpainted);
   EXPECT_EQ(Set.Window(*W).Pixel(0, 0), clWhite);

@@ -129,7 +129,7 @@ TEST_F(TOutOfMemoryTest, OutsideAHandlerARefusedFramebufferReachesTheLoopsCaller
     Boxed = true;
     Driver.PostClick(Box.OkButton());
   });
-  Driver.WidgetSet().Resize(*Form->Window(), 400, 300);
+  Driver.WidgetSet().PostResize(*Form->Window(), 400, 300);
   FailNextAllocation();
   EXPECT_THROW(Driver.ProcessMessages(), std::bad_alloc);
   EXPECT_FALSE(Boxed);

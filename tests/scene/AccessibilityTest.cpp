@@ -71,7 +71,7 @@ TEST_F(TAccessibilityTest, TheWindowIsAFrameHoldingTheCanvasAndTheFocusedButton)
 }
 
 TEST_F(TAccessibilityTest, ResizingMovesTheBoundsAndIsNoticed) {
-  Driver.WidgetSet().Resize(*Form1->Window(), 500, 300);
+  Driver.WidgetSet().PostResize(*Form1->Window(), 500, 300);
   Driver.ProcessMessages();
   EXPECT_EQ(Tree().ScreenBounds, (TRect{Form1->Left(), Form1->Top(), Form1->Left() + 500, Form1->Top() + 300}));
   const auto& Notices = Window().AccessibleChanges();

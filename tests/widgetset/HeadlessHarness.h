@@ -34,30 +34,30 @@ class THeadlessHarness {
 
   TSize ClientSize(TNativeWindow& W) { return {Set->Window(W).Screen().Width, Set->Window(W).Screen().Height}; }
   TPixel Shown(TNativeWindow& W, std::int32_t X, std::int32_t Y) { return ColorToPixel(Set->Window(W).Pixel(X, Y)); }
-  void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->Resize(W, Width, Height); }
+  void Resize(TNativeWindow& W, std::int32_t Width, std::int32_t Height) { Set->PostResize(W, Width, Height); }
   bool LoseArea(TNativeWindow& W, const TRect& Area) {
-    Set->Exposed(W, Area);
+    Set->PostExposed(W, Area);
     return true;
   }
   void Click(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
-    Set->MouseMove(W, X, Y);
-    Set->MouseDown(W, X, Y);
-    Set->MouseUp(W, X, Y);
+    Set->PostMouseMove(W, X, Y);
+    Set->PostMouseDown(W, X, Y);
+    Set->PostMouseUp(W, X, Y);
   }
   // The left button pressed at (X, Y); released after the pointer moved to (X, Y), possibly outside.
   void Press(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
-    Set->MouseMove(W, X, Y);
-    Set->MouseDown(W, X, Y);
+    Set->PostMouseMove(W, X, Y);
+    Set->PostMouseDown(W, X, Y);
   }
   void Release(TNativeWindow& W, std::int32_t X, std::int32_t Y) {
-    Set->MouseMove(W, X, Y);
-    Set->MouseUp(W, X, Y);
+    Set->PostMouseMove(W, X, Y);
+    Set->PostMouseUp(W, X, Y);
   }
   void Key(TNativeWindow& W, TKey Key) {
-    Set->KeyDown(W, Key);
-    Set->KeyUp(W, Key);
+    Set->PostKeyDown(W, Key);
+    Set->PostKeyUp(W, Key);
   }
-  void AskToClose(TNativeWindow& W) { Set->CloseRequest(W); }
+  void AskToClose(TNativeWindow& W) { Set->PostCloseRequest(W); }
   // The window's accessible tree as assistive technology reads it; false, with
   // the reason, where this platform's cannot be read here.
   bool ReadAccessibleTree(TNativeWindow& W, std::optional<TAccessibleNode>& Tree, std::string&) {

@@ -63,9 +63,9 @@ void THeadlessDriver::PostClick(TControl& Control) {
   if (!Control.Parent()) throw std::logic_error("control '" + Control.Name() + "' has no parent form");
   const TNativeWindow& W = Window(*Control.Parent());
   const std::int32_t X = Centre(Control.Left(), Control.Width()), Y = Centre(Control.Top(), Control.Height());
-  Headless.MouseMove(W, X, Y);
-  Headless.MouseDown(W, X, Y);
-  Headless.MouseUp(W, X, Y);
+  Headless.PostMouseMove(W, X, Y);
+  Headless.PostMouseDown(W, X, Y);
+  Headless.PostMouseUp(W, X, Y);
 }
 
 void THeadlessDriver::Click(TControl& Control) {
@@ -82,8 +82,8 @@ TForm& THeadlessDriver::KeyTarget(TForm* Form) const {
 
 void THeadlessDriver::PostKey(TKey Key, TForm* Form) {
   const TNativeWindow& W = Window(KeyTarget(Form));
-  Headless.KeyDown(W, Key);
-  Headless.KeyUp(W, Key);
+  Headless.PostKeyDown(W, Key);
+  Headless.PostKeyUp(W, Key);
 }
 
 void THeadlessDriver::Key(TKey Key, TForm* Form) {
@@ -91,4 +91,4 @@ void THeadlessDriver::Key(TKey Key, TForm* Form) {
   ProcessMessages();
 }
 
-void THeadlessDriver::PostClose(TForm& Form) { Headless.CloseRequest(Window(Form)); }
+void THeadlessDriver::PostClose(TForm& Form) { Headless.PostCloseRequest(Window(Form)); }

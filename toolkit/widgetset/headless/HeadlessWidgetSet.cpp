@@ -100,46 +100,46 @@ static TWindowEvent PlainEvent(TKind Kind) {
   return E;
 }
 
-void THeadlessWidgetSet::MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
-                                   TMouseButton Button) {
+void THeadlessWidgetSet::PostMouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                                       TMouseButton Button) {
   Post(W, MouseEvent(TKind::MouseDown, X, Y, Button));
 }
 
-void THeadlessWidgetSet::MouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
-                                 TMouseButton Button) {
+void THeadlessWidgetSet::PostMouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                                     TMouseButton Button) {
   Post(W, MouseEvent(TKind::MouseUp, X, Y, Button));
 }
 
-void THeadlessWidgetSet::MouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y) {
+void THeadlessWidgetSet::PostMouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y) {
   Post(W, MouseEvent(TKind::MouseMove, X, Y, TMouseButton::Left));
 }
 
-void THeadlessWidgetSet::MouseLeave(const TNativeWindow& W) { Post(W, PlainEvent(TKind::MouseLeave)); }
-void THeadlessWidgetSet::KeyDown(const TNativeWindow& W, TKey Key) {
+void THeadlessWidgetSet::PostMouseLeave(const TNativeWindow& W) { Post(W, PlainEvent(TKind::MouseLeave)); }
+void THeadlessWidgetSet::PostKeyDown(const TNativeWindow& W, TKey Key) {
   if (!Keys(W).Press(std::size_t(Key))) return;
   Post(W, KeyEvent(TKind::KeyDown, Key));
 }
 
-void THeadlessWidgetSet::KeyUp(const TNativeWindow& W, TKey Key) {
+void THeadlessWidgetSet::PostKeyUp(const TNativeWindow& W, TKey Key) {
   if (!Keys(W).Release(std::size_t(Key))) return;
   Post(W, KeyEvent(TKind::KeyUp, Key));
 }
 
-void THeadlessWidgetSet::FocusGained(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusGained)); }
+void THeadlessWidgetSet::PostFocusGained(const TNativeWindow& W) { Post(W, PlainEvent(TKind::FocusGained)); }
 
-void THeadlessWidgetSet::FocusLost(const TNativeWindow& W) {
+void THeadlessWidgetSet::PostFocusLost(const TNativeWindow& W) {
   Keys(W).FocusLost();
   Post(W, PlainEvent(TKind::FocusLost));
 }
-void THeadlessWidgetSet::CloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }
+void THeadlessWidgetSet::PostCloseRequest(const TNativeWindow& W) { Post(W, PlainEvent(TKind::CloseRequest)); }
 
-void THeadlessWidgetSet::Exposed(const TNativeWindow& W, const TRect& Area) {
+void THeadlessWidgetSet::PostExposed(const TNativeWindow& W, const TRect& Area) {
   TWindowEvent E = PlainEvent(TKind::Exposed);
   E.Area = Area;
   Post(W, E);
 }
 
-void THeadlessWidgetSet::Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height) {
+void THeadlessWidgetSet::PostResize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height) {
   TWindowEvent E = PlainEvent(TKind::Resize);
   E.Width = Width;
   E.Height = Height;

@@ -50,27 +50,27 @@ class THeadlessWidgetSet final : public TWidgetSet {
   // Resize reallocates the framebuffer when it is delivered, cut to the
   // screen and keeping the pixels that still fit, and is delivered with the
   // framebuffer's size; an Exposed makes the screen lose Area when it is delivered.
-  // The helpers below queue what a real widget set makes of the devices.
+  // The Post helpers below queue what a real widget set makes of the devices.
   void Post(const TNativeWindow& Window, const TWindowEvent& Event);
-  void MouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
-                 TMouseButton Button = TMouseButton::Left);
-  void MouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
-               TMouseButton Button = TMouseButton::Left);
-  void MouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y);
-  void MouseLeave(const TNativeWindow& W);
+  void PostMouseDown(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                     TMouseButton Button = TMouseButton::Left);
+  void PostMouseUp(const TNativeWindow& W, std::int32_t X, std::int32_t Y,
+                   TMouseButton Button = TMouseButton::Left);
+  void PostMouseMove(const TNativeWindow& W, std::int32_t X, std::int32_t Y);
+  void PostMouseLeave(const TNativeWindow& W);
   // One keyboard for all windows, keys told apart by TKey. A key goes down
-  // and stays held until it goes up; KeyDown of a held key is its auto-repeat,
-  // whichever window it is sent to, and reaches none. KeyUp reaches W only if
+  // and stays held until it goes up; PostKeyDown of a held key is its auto-repeat,
+  // whichever window it is sent to, and reaches none. PostKeyUp reaches W only if
   // W took the key's press and has not lost the focus since.
-  void KeyDown(const TNativeWindow& W, TKey Key);
-  void KeyUp(const TNativeWindow& W, TKey Key);
-  void FocusGained(const TNativeWindow& W);
+  void PostKeyDown(const TNativeWindow& W, TKey Key);
+  void PostKeyUp(const TNativeWindow& W, TKey Key);
+  void PostFocusGained(const TNativeWindow& W);
   // W forgets the keys pressed in it.
-  void FocusLost(const TNativeWindow& W);
-  void CloseRequest(const TNativeWindow& W);
-  void Exposed(const TNativeWindow& W, const TRect& Area);
+  void PostFocusLost(const TNativeWindow& W);
+  void PostCloseRequest(const TNativeWindow& W);
+  void PostExposed(const TNativeWindow& W, const TRect& Area);
   // Throws std::invalid_argument for a size outside the rule (WidgetSet.h).
-  void Resize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
+  void PostResize(const TNativeWindow& W, std::int32_t Width, std::int32_t Height);
   // Assistive technology asks to run action Action of the object named Object
   // (an AccessibleId), or to move the focus there: queued as the request's
   // event. False, and nothing queued, while MaxAccessibleRequests wait.
