@@ -183,17 +183,17 @@ TEST_F(TSceneFaultTest, ReturnHeldOnAFailingButtonOpensOneBoxUntilReleased) {
   const TNativeWindow& Main = *Form1->Window();
   Driver.OnErrorBox([&](TErrorBox& Box) {
     ++Boxes;
-    for (int I = 0; I < 10; ++I) Set.KeyDown(*Box.Window(), TKey::Return);
+    for (int I = 0; I < 10; ++I) Set.PostKeyDown(*Box.Window(), TKey::Return);
     Driver.PostClick(Box.OkButton());
   });
-  Set.KeyDown(Main, TKey::Return);
+  Set.PostKeyDown(Main, TKey::Return);
   Driver.ProcessMessages();
-  for (int I = 0; I < 10; ++I) Set.KeyDown(Main, TKey::Return);
+  for (int I = 0; I < 10; ++I) Set.PostKeyDown(Main, TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Boxes, 1);
 
-  Set.KeyUp(Main, TKey::Return);
-  Set.KeyDown(Main, TKey::Return);
+  Set.PostKeyUp(Main, TKey::Return);
+  Set.PostKeyDown(Main, TKey::Return);
   Driver.ProcessMessages();
   EXPECT_EQ(Boxes, 2);
 }
