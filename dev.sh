@@ -21,10 +21,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
-  # The Wayland widget set (its libraries are loaded when it starts) and the headless
+  # The Wayland widget set (its libraries, libdecor for title bars where the compositor
+  # draws none, are loaded when it starts) and the headless
   # compositor its tests run on, with wayvnc for a seat's pointer and keyboard, grim
   # for pictures and wtype for keys.
-  libwayland-dev wayland-protocols libxkbcommon-dev sway wayvnc grim wtype
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev sway wayvnc grim wtype
   # The Windows build: the cross compiler, GoogleTest's sources to build with it, the
   # compatibility layer its programs are tested under, a reader of their resources, and
   # stb's PNG header for their PNG files.

@@ -1,13 +1,15 @@
 // The real program on a private headless sway with DISPLAY unset: its window,
 // the scene a click or Space paints (pixel for pixel the headless picture
 // outside the cloud's rows), the drift, a close request, and the compositor's
-// death under it.
+// death under it; with the compositor's title bar, and with libdecor's (which
+// on sway asks for the compositor's itself), as where none is offered.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "harness/ChildProcess.h"
@@ -26,13 +28,15 @@ int LineCount(const std::string& Text) {
   return N;
 }
 
-class TSkyWaylandTest : public ::testing::Test {
+class TSkyWaylandTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!TSwayCompositor::Installed()) GTEST_SKIP() << "needs sway, wayvnc, grim and wtype";
     std::string Why;
     ASSERT_TRUE(Sway.Start(Why)) << Why;
-    Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM}, Sway.ClientEnv());
+    TChildProcess::TEnv Env = Sway.ClientEnv();
+    Env.push_back({"SKY_LIBDECOR", GetParam() ? std::optional<std::string>("1") : std::nullopt});
+    Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM}, Env);
     ASSERT_TRUE(WaitUntil([&] { return FindSwayWindow(Sway.Tree(), "sky", Window); }, 20000))
         << "no window: " << Program->Stderr();
   }
@@ -84,25 +88,25 @@ class TSkyWaylandTest : public ::testing::Test {
   TSwayWindow Window;
 };
 
-TEST_F(TSkyWaylandTest, TheWindowHasTheAppIdTitleAndSize) {
+TEST_P(TSkyWaylandTest, TheWindowHasTheAppIdTitleAndSize) {
   EXPECT_EQ(Window.Title, "Form1");
   EXPECT_EQ(std::make_pair(Window.Width, Window.Height), std::make_pair(625, 458));
 }
 
-TEST_F(TSkyWaylandTest, AClickPaintsTheSceneAndTheCloudDrifts) {
+TEST_P(TSkyWaylandTest, AClickPaintsTheSceneAndTheCloudDrifts) {
   Click(52, 436);
   EXPECT_TRUE(ShowsFirstPressOutsideTheBand());
   EXPECT_TRUE(BandMoves());
 }
 
-TEST_F(TSkyWaylandTest, SpacePaintsTheSceneAndTheCloudDrifts) {
+TEST_P(TSkyWaylandTest, SpacePaintsTheSceneAndTheCloudDrifts) {
   ASSERT_TRUE(Sway.Command("[app_id=\"sky\"] focus"));
   ASSERT_TRUE(Sway.Key("space"));
   EXPECT_TRUE(ShowsFirstPressOutsideTheBand());
   EXPECT_TRUE(BandMoves());
 }
 
-TEST_F(TSkyWaylandTest, ACloseRequestWhileTheCloudDriftsEndsWithExitCode0) {
+TEST_P(TSkyWaylandTest, ACloseRequestWhileTheCloudDriftsEndsWithExitCode0) {
   Click(52, 436);
   ASSERT_TRUE(ShowsFirstPressOutsideTheBand());
   ASSERT_TRUE(Sway.Command("[app_id=\"sky\"] kill"));  // xdg_toplevel.close
@@ -111,7 +115,7 @@ TEST_F(TSkyWaylandTest, ACloseRequestWhileTheCloudDriftsEndsWithExitCode0) {
   EXPECT_EQ(Program->Stderr(), "");
 }
 
-TEST_F(TSkyWaylandTest, TheCompositorKilledUnderItEndsItWithOneLineAndExitCode1) {
+TEST_P(TSkyWaylandTest, TheCompositorKilledUnderItEndsItWithOneLineAndExitCode1) {
   Click(52, 436);
   ASSERT_TRUE(ShowsFirstPressOutsideTheBand());
   Sway.Kill();
@@ -121,5 +125,8 @@ TEST_F(TSkyWaylandTest, TheCompositorKilledUnderItEndsItWithOneLineAndExitCode1)
   EXPECT_EQ(LineCount(Err), 1) << Err;
   EXPECT_EQ(Err.rfind("sky: lost the connection to the Wayland compositor", 0), 0u) << Err;
 }
+
+INSTANTIATE_TEST_SUITE_P(TitleBars, TSkyWaylandTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "Libdecor" : "Compositor"; });
 
 }  // namespace

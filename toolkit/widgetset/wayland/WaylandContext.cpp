@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "WaylandDecor.h"
 #include "WaylandWindow.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/widgetset/FramebufferSize.h"
@@ -25,6 +26,7 @@ TWaylandContext::~TWaylandContext() {
   if (Xkb) xkb_context_unref(Xkb);
   if (Epoll >= 0) close(Epoll);
   if (!Display) return;
+  if (DecorContext) Decor.Unref(DecorContext);
   if (Keyboard) wl_keyboard_destroy(Keyboard);
   if (Pointer) wl_pointer_destroy(Pointer);
   if (Seat) wl_seat_destroy(Seat);

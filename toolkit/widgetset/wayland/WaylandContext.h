@@ -18,6 +18,7 @@
 #include "toolkit/widgetset/WidgetSet.h"
 
 class TWaylandWindow;
+struct libdecor;
 
 // Keys by their evdev code (wl_keyboard's key numbers).
 inline constexpr std::size_t WaylandKeyCodes = 768;
@@ -36,6 +37,7 @@ struct TWaylandContext {
   wl_shm* Shm = nullptr;
   xdg_wm_base* WmBase = nullptr;
   zxdg_decoration_manager_v1* Decorations = nullptr;  // none: the compositor draws no title bars
+  libdecor* DecorContext = nullptr;  // draws them then, where it is installed (WaylandDecor.h)
   wl_seat* Seat = nullptr;
   std::uint32_t SeatName = 0;  // the seat's global, followed should it go
   wl_pointer* Pointer = nullptr;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "WaylandContext.h"
+#include "WaylandDecor.h"
 #include "WaylandInput.h"
 #include "WaylandLibraries.h"
 #include "WaylandSocketPath.h"
@@ -160,6 +161,11 @@ std::unique_ptr<TWidgetSet> CreateWaylandWidgetSet(const std::string& Applicatio
   C->Roundtrip("the list of its globals");
   const char* Missing = !C->Compositor ? "wl_compositor 4" : !C->Shm ? "wl_shm" : !C->WmBase ? "xdg_wm_base" : nullptr;
   if (Missing) WaylandFail("the Wayland compositor \"" + C->Name + "\" offers no " + Missing);
+  // Title bars: the compositor's where it draws them, else libdecor's where it is
+  // installed (SKY_LIBDECOR=1 takes libdecor's anyway, which then asks for the
+  // compositor's itself), else none.
+  const char* ForceDecor = std::getenv("SKY_LIBDECOR");
+  if (!C->Decorations || (ForceDecor && std::strcmp(ForceDecor, "1") == 0)) C->DecorContext = StartDecor(*C);
   C->Roundtrip("the seat and the outputs");  // their first events, the keymap among them
   return std::make_unique<TWaylandWidgetSet>(std::move(C));
 }

@@ -1,5 +1,7 @@
 #include "WaylandWindow.h"
 
+#include "WaylandDecor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -24,24 +26,39 @@ TWaylandWindow::TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const T
   Frame = {FrameMemory.data(), Width, Height, Width};
 
   WlSurface = wl_compositor_create_surface(C.Compositor);
-  XdgSurface = xdg_wm_base_get_xdg_surface(C.WmBase, WlSurface);
-  xdg_surface_add_listener(XdgSurface, &SurfaceListener, this);
-  XdgToplevel = xdg_surface_get_toplevel(XdgSurface);
-  xdg_toplevel_add_listener(XdgToplevel, &ToplevelListener, this);
-  xdg_toplevel_set_title(XdgToplevel, Params.Caption.c_str());
-  xdg_toplevel_set_app_id(XdgToplevel, C.AppId.c_str());
-  // Placement is the compositor's alone: Left, Top and CenterOnOwner cannot be passed on.
-  if (Sizeable) {
-    xdg_toplevel_set_min_size(XdgToplevel, 1, 1);
+  if (C.DecorContext) {
+    static libdecor_frame_interface FrameListener = [] {
+      libdecor_frame_interface I{};
+      I.configure = DecorConfigure;
+      I.close = [](libdecor_frame*, void* Data) { Close(Data, nullptr); };
+      I.commit = [](libdecor_frame*, void* Data) { wl_surface_commit(static_cast<TWaylandWindow*>(Data)->WlSurface); };
+      I.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+      return I;
+    }();
+    DecorFrame = Decor.Decorate(C.DecorContext, WlSurface, &FrameListener, this);
+    Decor.FrameSetTitle(DecorFrame, Params.Caption.c_str());
+    Decor.FrameSetAppId(DecorFrame, C.AppId.c_str());
+    if (Params.Owner)
+      if (libdecor_frame* Parent = static_cast<TWaylandWindow*>(Params.Owner)->Decorated())
+        Decor.FrameSetParent(DecorFrame, Parent);
+    if (!Sizeable) Decor.FrameUnsetCapabilities(DecorFrame, LIBDECOR_ACTION_RESIZE);
   } else {
-    xdg_toplevel_set_min_size(XdgToplevel, Width, Height);
-    xdg_toplevel_set_max_size(XdgToplevel, Width, Height);
+    XdgSurface = xdg_wm_base_get_xdg_surface(C.WmBase, WlSurface);
+    xdg_surface_add_listener(XdgSurface, &SurfaceListener, this);
+    XdgToplevel = xdg_surface_get_toplevel(XdgSurface);
+    xdg_toplevel_add_listener(XdgToplevel, &ToplevelListener, this);
+    xdg_toplevel_set_title(XdgToplevel, Params.Caption.c_str());
+    xdg_toplevel_set_app_id(XdgToplevel, C.AppId.c_str());
+    if (Params.Owner)
+      if (xdg_toplevel* Parent = static_cast<TWaylandWindow*>(Params.Owner)->Toplevel())
+        xdg_toplevel_set_parent(XdgToplevel, Parent);
+    if (C.Decorations) {
+      Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, XdgToplevel);
+      zxdg_toplevel_decoration_v1_set_mode(Decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
   }
-  if (Params.Owner) xdg_toplevel_set_parent(XdgToplevel, static_cast<TWaylandWindow*>(Params.Owner)->Toplevel());
-  if (C.Decorations) {
-    Decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(C.Decorations, XdgToplevel);
-    zxdg_toplevel_decoration_v1_set_mode(Decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-  }
+  // Placement is the compositor's alone: Left, Top and CenterOnOwner cannot be passed on.
+  LimitSize(Width, Height);
   C.Windows.push_back(this);
 }
 
@@ -50,25 +67,29 @@ TWaylandWindow::~TWaylandWindow() {
   if (C.PointerWindow == this) C.PointerWindow = nullptr;
   if (C.KeyboardWindow == this) C.KeyboardWindow = nullptr;
   if (Decoration) zxdg_toplevel_decoration_v1_destroy(Decoration);
-  xdg_toplevel_destroy(XdgToplevel);
-  xdg_surface_destroy(XdgSurface);
+  if (XdgToplevel) xdg_toplevel_destroy(XdgToplevel);
+  if (XdgSurface) xdg_surface_destroy(XdgSurface);
+  if (DecorFrame) Decor.FrameUnref(DecorFrame);
   Buffers.clear();
   wl_surface_destroy(WlSurface);
   wl_display_flush(C.Display);
 }
 
 void TWaylandWindow::Show() {
-  if (Configured) return;
-  wl_surface_commit(WlSurface);  // with no buffer: asks for the first configure
+  if (IsConfigured) return;
+  if (DecorFrame)
+    Decor.FrameMap(DecorFrame);
+  else
+    wl_surface_commit(WlSurface);  // with no buffer: asks for the first configure
   timespec Start{};
   clock_gettime(CLOCK_MONOTONIC, &Start);
   const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
-  while (!Configured) {
+  while (!IsConfigured) {
     timespec Now{};
     clock_gettime(CLOCK_MONOTONIC, &Now);
     const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
     if (Spent >= Bound || !C.Pump(Bound - Spent, false))
-      if (!Configured)
+      if (!IsConfigured)
         WaylandFail("the Wayland compositor \"" + C.Name + "\" did not configure the window within " +
                     std::to_string(WaylandStartupBoundSeconds) + " seconds");
   }
@@ -77,22 +98,52 @@ void TWaylandWindow::Show() {
 void TWaylandWindow::Configure(void* Data, xdg_surface*, std::uint32_t Serial) {
   auto* W = static_cast<TWaylandWindow*>(Data);
   xdg_surface_ack_configure(W->XdgSurface, Serial);
-  const bool First = !W->Configured;
-  W->Configured = true;
-  std::int32_t Width = W->AskedWidth, Height = W->AskedHeight;
-  if (Width > 0 && Height > 0) W->C.FitToScreen(Width, Height);
-  if (Width > 0 && Height > 0 && (Width != W->Frame.Width || Height != W->Frame.Height)) {
+  W->Configured(Serial, W->AskedWidth, W->AskedHeight);
+}
+
+void TWaylandWindow::DecorConfigure(libdecor_frame* Frame, libdecor_configuration* Configuration, void* Data) {
+  auto* W = static_cast<TWaylandWindow*>(Data);
+  int Width = 0, Height = 0;  // 0: ours to choose
+  if (!Decor.ConfigurationGetContentSize(Configuration, Frame, &Width, &Height)) Width = Height = 0;
+  std::int32_t StateWidth = Width > 0 && Height > 0 ? Width : W->Frame.Width;
+  std::int32_t StateHeight = Width > 0 && Height > 0 ? Height : W->Frame.Height;
+  W->C.FitToScreen(StateWidth, StateHeight);
+  libdecor_state* State = Decor.StateNew(StateWidth, StateHeight);
+  Decor.FrameCommit(Frame, State, Configuration);  // acknowledges the configure
+  Decor.StateFree(State);
+  W->Configured(0, Width, Height);
+}
+
+// A configure acknowledged: the compositor's size (0: ours to choose) becomes
+// a Resize, and the state is committed.
+void TWaylandWindow::Configured(std::uint32_t, std::int32_t Width, std::int32_t Height) {
+  const bool First = !IsConfigured;
+  IsConfigured = true;
+  if (Width > 0 && Height > 0) C.FitToScreen(Width, Height);
+  if (Width > 0 && Height > 0 && (Width != Frame.Width || Height != Frame.Height)) {
     TWindowEvent E;  // the present that follows it commits the new state
     E.Kind = TWindowEvent::TKind::Resize;
     E.Width = Width;
     E.Height = Height;
-    W->C.Post(*W, E);
+    C.Post(*this, E);
   } else if (!First) {
     // The compositor applies what it configured at the next commit, and may
     // hold its other changes back until then.
-    wl_surface_commit(W->WlSurface);
+    wl_surface_commit(WlSurface);
   }
-  if (First && !W->Waiting.IsEmpty()) W->Present(W->Waiting);
+  if (First && !Waiting.IsEmpty()) Present(Waiting);
+}
+
+void TWaylandWindow::LimitSize(std::int32_t Width, std::int32_t Height) {
+  const std::int32_t MinWidth = Sizeable ? 1 : Width, MinHeight = Sizeable ? 1 : Height;
+  const std::int32_t MaxWidth = Sizeable ? 0 : Width, MaxHeight = Sizeable ? 0 : Height;  // 0: no limit
+  if (DecorFrame) {
+    Decor.FrameSetMinContentSize(DecorFrame, MinWidth, MinHeight);
+    Decor.FrameSetMaxContentSize(DecorFrame, MaxWidth, MaxHeight);
+  } else {
+    xdg_toplevel_set_min_size(XdgToplevel, MinWidth, MinHeight);
+    xdg_toplevel_set_max_size(XdgToplevel, MaxWidth, MaxHeight);
+  }
 }
 
 void TWaylandWindow::ToplevelConfigure(void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height,
@@ -130,7 +181,7 @@ TWaylandBuffer* TWaylandWindow::FreeBuffer() {
   const TRect Asked = Frame.Clip(Area.Left, Area.Top, Area.Right, Area.Bottom);
   const TRect Shown = UnionRect(Waiting, Asked);
   if (Shown.IsEmpty()) return;
-  TWaylandBuffer* B = Configured ? FreeBuffer() : nullptr;
+  TWaylandBuffer* B = IsConfigured ? FreeBuffer() : nullptr;
   if (!B) {
     Waiting = Shown;
     return;
@@ -160,10 +211,7 @@ void TWaylandWindow::Resize(std::int32_t Width, std::int32_t Height) {
   Frame = {FrameMemory.data(), Width, Height, Width};
   Buffers.clear();  // of the old size; the compositor keeps what it shows from them
   Waiting = {};
-  if (!Sizeable) {
-    xdg_toplevel_set_min_size(XdgToplevel, Width, Height);
-    xdg_toplevel_set_max_size(XdgToplevel, Width, Height);
-  }
+  if (!Sizeable) LimitSize(Width, Height);
 }
 
 void TWaylandWindow::Deliver(const TWindowEvent& Event) {

@@ -15,6 +15,9 @@
 #include "toolkit/widgetset/KeyRule.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
+struct libdecor_frame;
+struct libdecor_configuration;
+
 class TWaylandWindow final : public TNativeWindow {
  public:
   TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const TWindowParams& Params, TWindowEventSink& Sink);
@@ -29,6 +32,7 @@ class TWaylandWindow final : public TNativeWindow {
   std::uint64_t Id() const { return WindowId; }
   wl_surface* Surface() const { return WlSurface; }
   xdg_toplevel* Toplevel() const { return XdgToplevel; }
+  libdecor_frame* Decorated() const { return DecorFrame; }
   TKeyRule<WaylandKeyCodes> Keys() { return {C.KeysHeld, KeysDown}; }
   // Delivers an event taken from the queue: a Resize first fits the framebuffer.
   void Deliver(const TWindowEvent& Event);
@@ -38,6 +42,9 @@ class TWaylandWindow final : public TNativeWindow {
   static void ToplevelConfigure(void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height, wl_array*);
   static void Close(void* Data, xdg_toplevel*);
   static void BufferReleased(void* Data);
+  static void DecorConfigure(libdecor_frame*, libdecor_configuration* Configuration, void* Data);
+  void Configured(std::uint32_t Serial, std::int32_t Width, std::int32_t Height);
+  void LimitSize(std::int32_t Width, std::int32_t Height);
   void Resize(std::int32_t Width, std::int32_t Height);
   TWaylandBuffer* FreeBuffer();
 
@@ -51,7 +58,8 @@ class TWaylandWindow final : public TNativeWindow {
   xdg_surface* XdgSurface = nullptr;
   xdg_toplevel* XdgToplevel = nullptr;
   zxdg_toplevel_decoration_v1* Decoration = nullptr;
-  bool Configured = false;               // the first configure came: buffers may be attached
+  libdecor_frame* DecorFrame = nullptr;  // with libdecor, which then holds the xdg surface and toplevel
+  bool IsConfigured = false;             // the first configure came: buffers may be attached
   std::int32_t AskedWidth = 0, AskedHeight = 0;  // by the last toplevel configure (0: ours to choose)
   TRect Waiting;                         // presented while no buffer could take it
   std::vector<TPixel> FrameMemory;
