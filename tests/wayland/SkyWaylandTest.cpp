@@ -36,6 +36,11 @@ class TSkyWaylandTest : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(Sway.Start(Why)) << Why;
     TChildProcess::TEnv Env = Sway.ClientEnv();
     Env.push_back({"SKY_LIBDECOR", GetParam() ? std::optional<std::string>("1") : std::nullopt});
+    // Under the leak checker: stacks unwound in full, through the libraries without frame pointers.
+    if (GetParam()) {
+      Env.push_back({"ASAN_OPTIONS", "fast_unwind_on_malloc=0"});
+      Env.push_back({"LSAN_OPTIONS", "print_suppressions=0:suppressions=" SKY_LIBDECOR_LEAKS});
+    }
     Program = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_PROGRAM}, Env);
     ASSERT_TRUE(WaitUntil([&] { return FindSwayWindow(Sway.Tree(), "sky", Window); }, 20000))
         << "no window: " << Program->Stderr();
