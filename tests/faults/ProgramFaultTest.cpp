@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,8 +15,10 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "harness/RealProgram.h"
+#include "harness/WaitUntil.h"
 #include "harness/XvfbServer.h"
 
 namespace {
@@ -125,10 +128,9 @@ bool LimitAddressSpace(pid_t Pid, long Kb) {
   return prlimit(Pid, RLIMIT_AS, &Limit, nullptr) == 0;
 }
 
-// The system's font configuration with a cache directory of its own in front:
-// fontconfig short of memory may find its caches unreadable and write them
-// anew, empty, to the first cache directory it may write to, which would
-// otherwise be the machine's (the tests run as root).
+// The system's font configuration with a cache folder of its own in front,
+// and XDG_CACHE_HOME in there too: the first folder that fontconfig would
+// write a cache to, and where the program must write none.
 class TPrivateFontCache {
  public:
   TPrivateFontCache() {
@@ -141,53 +143,83 @@ class TPrivateFontCache {
   ~TPrivateFontCache() {
     if (!Dir.empty()) RunProgram({"rm", "-rf", Dir});
   }
-  std::string File() const { return Dir.empty() ? "" : Dir + "/fonts.conf"; }
+  TChildProcess::TEnv Env() const { return {{"FONTCONFIG_FILE", Dir + "/fonts.conf"}, {"XDG_CACHE_HOME", Dir + "/xdg"}}; }
+  // Anything written there: the folders' entries (none while none is made).
+  bool Written() const { return RunProgram({"sh", "-c", "ls -A \"$0/cache\" \"$0/xdg\" 2>/dev/null | grep -q .", Dir}) == 0; }
+  bool Made() const { return !Dir.empty(); }
 
  private:
   std::string Dir;
 };
 
-// At start-up: the limit is raised in small steps from well below what the
-// program needs until it starts. It is set once the libraries are loaded (by
-// a preloaded module), so that it falls on the program's own start-up. Below
-// what that needs every run ends by itself, never by a signal, with one line
-// of ours, and among them "out of memory" where the window's images do not fit.
-TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitTooSmallEndsWithOneLineNeverASignal) {
+// The button's pixels as the server shows them: its caption with them.
+std::vector<unsigned long> ButtonPixels(TRealProgram& P) {
+  constexpr int Left = 16, Top = 424, Width = 73, Height = 25;  // Button1 in the client area
+  std::vector<unsigned long> Pixels;
+  XImage* I = XGetImage(P.Probe(), P.Client(), Left, Top, Width, Height, AllPlanes, ZPixmap);
+  if (!I) return Pixels;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) Pixels.push_back(XGetPixel(I, X, Y));
+  XDestroyImage(I);
+  return Pixels;
+}
+
+// At start-up, in 20 kB steps from below what the program holds once it runs
+// to beyond the peak of its font lookup. The limit is set once the libraries
+// are loaded (by a preloaded module), so that it falls on the program's own
+// start-up. At every limit the program either runs, with its caption drawn as
+// without a limit and nothing on stderr, or ends with exactly "sky: out of
+// memory" and exit code 1, never by a signal; and no limit makes it write a
+// font cache (fontconfig short of memory took its caches for broken and wrote
+// them anew, with fewer fonts, for every program on the machine).
+TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitRunsWithItsTextOrEndsOutOfMemoryAndWritesNoFontCache) {
   if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
-  if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
+  if (!TXvfbServer::Installed() || !ProgramInstalled("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   TXvfbServer Server;
   ASSERT_TRUE(Server.Start("1024x768x24"));
   const TPrivateFontCache FontCache;
-  ASSERT_FALSE(FontCache.File().empty());
+  ASSERT_TRUE(FontCache.Made());
   long Needed = 0;
+  std::vector<unsigned long> Button;
   {
-    TRealProgram Program(SKY_PROGRAM, Server.Display());
+    TRealProgram Program(SKY_PROGRAM, Server.Display(), FontCache.Env());
     ASSERT_TRUE(Program.WaitWindow()) << Program.Process().Stderr();
+    ASSERT_TRUE(Program.Press());
+    Button = ButtonPixels(Program);
+    ASSERT_FALSE(Button.empty());
     Needed = VmSizeKb(Program.Pid());
     ASSERT_GT(Needed, 0);
   }
-  int OutOfMemory = 0;
-  bool Started = false;
-  for (long Kb = Needed - 2048; Kb <= Needed + 1024 && !Started; Kb += 16) {
+  int OutOfMemory = 0, Ran = 0;
+  for (long Kb = Needed - 1024; Kb <= Needed + 6144; Kb += 20) {
     SCOPED_TRACE("address space " + std::to_string(Kb) + " kB");
-    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", Server.Display()},
-                                    {"FONTCONFIG_FILE", FontCache.File()},
-                                    {"LD_PRELOAD", SKY_ADDRESS_SPACE_LIMIT},
-                                    {"SKY_TEST_ADDRESS_SPACE_KB", std::to_string(Kb)}});
-    if (!P.WaitExit(2000)) {
-      Started = true;
-      break;
+    TChildProcess::TEnv Env = FontCache.Env();
+    Env.emplace_back("LD_PRELOAD", SKY_ADDRESS_SPACE_LIMIT);
+    Env.emplace_back("SKY_TEST_ADDRESS_SPACE_KB", std::to_string(Kb));
+    TRealProgram Program(SKY_PROGRAM, Server.Display(), Env);
+    bool Shown = false;
+    WaitUntil([&] { return Program.WaitExit(0) || (Shown = Program.WaitWindow(0)); }, 10000);
+    if (Shown) {
+      ++Ran;
+      EXPECT_TRUE(Program.Press());
+      EXPECT_TRUE(ButtonPixels(Program) == Button) << "the caption is not drawn as without a limit";
+      Program.SendDeleteWindow();
+      ASSERT_TRUE(Program.WaitExit(10000));
+      EXPECT_EQ(Program.ExitStatus(), 0);
+      EXPECT_EQ(Program.Process().Stderr(), "");
+    } else {
+      ASSERT_TRUE(Program.WaitExit(10000)) << "neither shows its window nor ends";
+      const int S = Program.ExitStatus();
+      const std::string Err = Program.Process().Stderr();
+      ASSERT_FALSE(WIFSIGNALED(S)) << "signal " << WTERMSIG(S) << ", stderr: " << Err;
+      EXPECT_EQ(WEXITSTATUS(S), 1) << "exit status " << S << ", stderr: " << Err;
+      EXPECT_EQ(Err, "sky: out of memory\n");
+      ++OutOfMemory;
     }
-    const int S = P.ExitStatus();
-    const std::string Err = P.Stderr();
-    ASSERT_FALSE(WIFSIGNALED(S)) << "signal " << WTERMSIG(S) << ", stderr: " << Err;
-    ASSERT_EQ(WEXITSTATUS(S), 1) << "exit status " << S << ", stderr: " << Err;
-    EXPECT_EQ(LineCount(Err), 1) << Err;
-    EXPECT_EQ(Err.rfind("sky: ", 0), 0u) << Err;
-    OutOfMemory += Err == "sky: out of memory\n";
+    ASSERT_FALSE(FontCache.Written()) << "a font cache was written";
   }
-  EXPECT_TRUE(Started) << "the program never started";
   EXPECT_GT(OutOfMemory, 0) << "no limit ran the program out of memory";
+  EXPECT_GT(Ran, 0) << "the program never started";
 }
 
 class TOutOfMemoryProgramRunTest : public ::testing::TestWithParam<bool> {

@@ -144,9 +144,10 @@ TCanvas& TForm::Canvas() {
   // drawing looks.
   {
     const TAddressSpaceHold Room(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel));
-    if (Room.Held()) PrepareFontFace(TFont{});
+    if (!Room.Held()) throw std::bad_alloc();
+    PrepareFontFace(TFont{});
+    for (TControl* Control : FormControls) Control->PrepareGlyphs();
   }
-  for (TControl* Control : FormControls) Control->PrepareGlyphs();
   RestFontFaces();
   NativeWindow = Application->WidgetSet().NewWindow(P, *this);
   PixelWrites.Replaced();

@@ -106,11 +106,15 @@ class TFreeTypeFace final : public TCachingFontFace {
     FT_Face Face = Open.Face;
     TGlyphImage G;
     FT_UInt Glyph = Ft.GetCharIndex(Face, FT_ULong(Code));
-    if (Ft.LoadGlyph(Face, Glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return G;
+    // A glyph that memory ran out for is not kept as one without ink.
+    auto Failed = [](FT_Error E) {
+      if (E == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+      return E != 0;
+    };
+    if (Failed(Ft.LoadGlyph(Face, Glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL))) return G;
     FT_GlyphSlot Slot = Face->glyph;
     G.Advance = std::int32_t((Slot->advance.x + 32) >> 6);
-    if (Slot->format != FT_GLYPH_FORMAT_BITMAP && Ft.RenderGlyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
-      return G;
+    if (Slot->format != FT_GLYPH_FORMAT_BITMAP && Failed(Ft.RenderGlyph(Slot, FT_RENDER_MODE_NORMAL))) return G;
     const FT_Bitmap& B = Slot->bitmap;
     if (B.pixel_mode != FT_PIXEL_MODE_GRAY && B.pixel_mode != FT_PIXEL_MODE_MONO) return G;
     G.Left = Slot->bitmap_left;
