@@ -11,7 +11,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "harness/ChildProcess.h"
+#include "harness/RealProgram.h"
 #include "harness/ProcessWindow.h"
 #include "harness/WaitUntil.h"
 #include "harness/XvfbServer.h"
@@ -207,5 +210,78 @@ TEST_P(TSharedMemoryKillTest, NoSegmentOfTheProgramIsLeftAfterItsDeath) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, TSharedMemoryKillTest, ::testing::ValuesIn(KillCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The largest memory file Pid maps, in bytes, from /proc/PID/maps.
+long LargestMemoryFile(pid_t Pid) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/maps");
+  long Largest = 0;
+  for (std::string Line; std::getline(In, Line);) {
+    unsigned long From = 0, To = 0;
+    if (Line.find("/memfd:") != std::string::npos && std::sscanf(Line.c_str(), "%lx-%lx", &From, &To) == 2)
+      Largest = std::max(Largest, long(To - From));
+  }
+  return Largest;
+}
+
+// The largest System V segment that Pid made and that is not among Earlier.
+long LargestSegment(pid_t Pid, const std::map<long, pid_t>& Earlier) {
+  std::ifstream In("/proc/sysvipc/shm");
+  std::string Line;
+  std::getline(In, Line);  // header
+  long Largest = 0;
+  while (std::getline(In, Line)) {
+    std::istringstream Fields(Line);
+    long Key, Id, Perms, Size, Creator;
+    if (Fields >> Key >> Id >> Perms >> Size >> Creator && Creator == Pid && !Earlier.contains(Id))
+      Largest = std::max(Largest, Size);
+  }
+  return Largest;
+}
+
+struct TFallbackCase {
+  const char* Name;
+  std::vector<std::string> Wrapper;  // runs the program as its child
+  bool Resize;                       // to 1200 x 900 (4.3 MB) once shown
+};
+
+// Where the framebuffer's memory file cannot be had, the framebuffer is a
+// System V segment and the program draws and ends as with the file: beyond the
+// file-size limit (which killed it by SIGXFSZ at ftruncate; in kB blocks, as
+// bash counts), at start-up or at
+// a resize, and where a seccomp filter refuses memory files (which made it
+// present without shared memory).
+TEST(TSharedMemoryFallbackTest, WithoutAMemoryFileTheFramebufferIsASystemVSegment) {
+  if (!TXvfbServer::Installed() || !ProgramInstalled("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const TFallbackCase Cases[] = {
+      {"FileSizeLimitAtStartUp", {"bash", "-c", "ulimit -f 1000; \"$0\"; exit $?"}, false},
+      {"FileSizeLimitAtAResize", {"bash", "-c", "ulimit -f 2000; \"$0\"; exit $?"}, true},
+      {"MemoryFilesRefused", {SKY_X11_NO_MEMORY_FILES}, false},
+  };
+  for (const TFallbackCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TXvfbServer Server;
+    ASSERT_TRUE(Server.Start("1600x1200x24"));
+    const std::map<long, pid_t> Earlier = Segments();
+    TRealProgram Program(SKY_PROGRAM, Server.Display(), {}, C.Wrapper);
+    ASSERT_TRUE(Program.WaitWindow()) << Program.Process().Stderr();
+    const pid_t Pid = Program.Pid();
+    long Bytes = 625 * 458 * 4;
+    if (C.Resize) {
+      EXPECT_GE(LargestMemoryFile(Pid), Bytes) << "the first framebuffer fits in a memory file";
+      Bytes = 1200 * 900 * 4;
+      XResizeWindow(Program.Probe(), Program.Client(), 1200, 900);
+      XFlush(Program.Probe());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return LargestSegment(Pid, Earlier) >= Bytes && LargestMemoryFile(Pid) < Bytes; }, 5000))
+        << "largest memory file " << LargestMemoryFile(Pid) << " bytes, largest segment "
+        << LargestSegment(Pid, Earlier);
+    EXPECT_TRUE(Program.Press());
+    Program.SendDeleteWindow();
+    ASSERT_TRUE(Program.WaitExit(10000));
+    EXPECT_TRUE(WIFEXITED(Program.ExitStatus()) && WEXITSTATUS(Program.ExitStatus()) == 0)
+        << "wait status " << Program.ExitStatus();
+    EXPECT_EQ(Program.Process().Stderr(), "");
+  }
+}
 
 }  // namespace

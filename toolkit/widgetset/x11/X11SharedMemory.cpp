@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,14 +36,18 @@ TTransport ChooseTransport(Display* D) {
 
 // An anonymous memory file, mapped here and handed to the server, which maps
 // it too. It has no name anywhere, so it goes with the last mapping.
-enum class TOutcome { Attached, NoMemory, Refused };
+// Where this process may have no memory file (a seccomp filter refuses them)
+// or none of this size (beyond the file-size limit), a System V segment may
+// still be had.
+enum class TOutcome { Attached, NoMemory, Refused, Forbidden, TooLarge };
 
 TOutcome AttachDescriptor(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, bool Writable) {
   const int Fd = memfd_create("framebuffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (Fd < 0) return TOutcome::NoMemory;
+  if (Fd < 0) return errno == ENOMEM || errno == EMFILE || errno == ENFILE ? TOutcome::NoMemory : TOutcome::Forbidden;
   if (ftruncate(Fd, off_t(Bytes)) != 0) {
+    const TOutcome Outcome = errno == EFBIG ? TOutcome::TooLarge : TOutcome::NoMemory;
     close(Fd);
-    return TOutcome::NoMemory;
+    return Outcome;
   }
   // The size is fixed, so the server's mapping can never lose its pages.
   fcntl(Fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
@@ -101,8 +106,11 @@ bool AttachSharedMemory(TX11Context& C, std::size_t Bytes, TX11SharedMemory& M, 
   if (C.ShmTransport == TTransport::Unsettled) C.ShmTransport = ChooseTransport(C.Dpy);
   if (C.ShmTransport == TTransport::Descriptor) {
     const TOutcome Outcome = AttachDescriptor(C, Bytes, M, Writable);
-    if (Outcome != TOutcome::Refused) return Outcome == TOutcome::Attached;
-    C.ShmTransport = TTransport::SystemV;  // the descriptor never reached the server
+    if (Outcome == TOutcome::Attached || Outcome == TOutcome::NoMemory) return Outcome == TOutcome::Attached;
+    // The descriptor never reached the server, or memory files are refused
+    // here: System V segments from now on. One beyond the file-size limit
+    // tries a segment this time only.
+    if (Outcome != TOutcome::TooLarge) C.ShmTransport = TTransport::SystemV;
   }
   const TOutcome Outcome = AttachSystemV(C, Bytes, M, Writable);
   if (Outcome == TOutcome::Refused) {

@@ -234,6 +234,9 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationCla
   // A write to a dead connection must end in the connection's message, not SIGPIPE.
   struct sigaction Old{};
   if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  // Sizing a framebuffer's memory file beyond the file-size limit must fail
+  // (EFBIG, and the framebuffer goes elsewhere), not kill the process.
+  if (sigaction(SIGXFSZ, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGXFSZ, SIG_IGN);
   std::string Reason;
   C->Dpy = OpenDisplayQuietly(Name, Shown, Reason);
   // Xlib takes a negative screen number in the name ":0.-1" as it stands.
