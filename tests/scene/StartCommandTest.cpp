@@ -1,5 +1,6 @@
 // The button's command: the first and later pictures, the saved band and its store.
 #include "SceneFixture.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -67,12 +68,19 @@ TEST_F(TSceneTest, StoreHoldsBandRowsAsPaintedAndBlackAbove) {
     for (std::int32_t X = 0; X < Store.Width; ++X) ASSERT_EQ(Store.Row(Y)[X], 0u) << "at " << X << ", " << Y;
 }
 
+// Each press replaces the store and frees the one before: what is allocated
+// and not freed stays the same from press to press.
 TEST_F(TSceneTest, ExactlyOneStoreHoweverOftenTheButtonIsPressed) {
-  const std::int64_t Before = TBitmap::InstanceCount();
+  Press();
+  Tick(1);
+  const std::ptrdiff_t AfterFirst = LiveAllocations();
   for (int I = 0; I < 25; ++I) {
+    const TBitmap* Before = Form1->BackgroundStore.get();
     Press();
     Tick(I % 3);
-    EXPECT_EQ(TBitmap::InstanceCount(), Before + 1);
+    ASSERT_NE(Form1->BackgroundStore.get(), nullptr);
+    EXPECT_NE(Form1->BackgroundStore.get(), Before) << "press " << I << " made no new store";
+    EXPECT_EQ(LiveAllocations(), AfterFirst) << "after press " << I;
   }
 }
 

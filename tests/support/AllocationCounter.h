@@ -4,6 +4,8 @@
 #include <cstddef>
 
 std::size_t AllocationCount();
+// Blocks allocated with new and not yet deleted: what a leak makes grow.
+std::ptrdiff_t LiveAllocations();
 // The Nth allocation from now fails (1: the next one).
 void FailAllocation(std::size_t Nth);
 void FailNextAllocation();

@@ -12,11 +12,9 @@ static std::string SizeText(std::int32_t Width, std::int32_t Height) {
   return std::to_string(Width) + " x " + std::to_string(Height);
 }
 
-TBitmap::TBitmap() : CanvasPtr(std::make_unique<TCanvas>(static_cast<TCanvasTarget&>(*this))) {
-  ++Instances;
-}
+TBitmap::TBitmap() : CanvasPtr(std::make_unique<TCanvas>(static_cast<TCanvasTarget&>(*this))) {}
 
-TBitmap::~TBitmap() { --Instances; }
+TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
   if (NewWidth < 0 || NewHeight < 0)

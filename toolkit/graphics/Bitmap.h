@@ -26,9 +26,6 @@ class TBitmap final : private TCanvasTarget {
   // Largest pixel count an image may have (width times height).
   static constexpr std::int64_t MaxPixels = std::int64_t(1) << 26;
 
-  // Images alive in the process; lets a test see that an owner releases them.
-  static std::int64_t InstanceCount() { return Instances; }
-
  private:
   const TPixelSurface& RequireSurface() override;
   void Damaged(const TRect& Area) override { PixelWrites.Written(Area); }
@@ -39,5 +36,4 @@ class TBitmap final : private TCanvasTarget {
   bool HasContext = false;
   std::unique_ptr<TCanvas> CanvasPtr;
   TPixelWrites PixelWrites;
-  static inline std::int64_t Instances = 0;
 };
