@@ -74,10 +74,10 @@ case "${1:-}" in
   run)
     install_missing
     build build-run -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=OFF -DSKY_BENCH=OFF
-    if [ -n "${DISPLAY:-}" ]; then
+    if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
       exec build-run/shell/sky
     fi
-    echo "No display (\$DISPLAY is not set): running sky on a private Xvfb instead."
+    echo "No display (neither \$WAYLAND_DISPLAY nor \$DISPLAY is set): running sky on a private Xvfb instead."
     exec tools/demo-on-xvfb.sh build-run/shell/sky out/demo
     ;;
   test)
