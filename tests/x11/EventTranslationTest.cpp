@@ -154,7 +154,7 @@ TEST_F(TTranslationTest, TheWindowManagersMessagesAndAnotherClientsDestroy) {
   Destroyed.xdestroywindow.window = Win;
   TX11Translation T = Translate(Destroyed);
   EXPECT_EQ(T.Action, TAction::Destroyed);
-  EXPECT_EQ(T.Event.Kind, TKind::CloseRequest);
+  EXPECT_EQ(T.Event.Kind, TKind::Destroyed);
   Destroyed.xdestroywindow.send_event = True;
   EXPECT_EQ(Translate(Destroyed).Action, TAction::Ignore) << "sent by another client";
   Destroyed.xdestroywindow.send_event = False;

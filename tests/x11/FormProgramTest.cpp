@@ -142,4 +142,22 @@ TEST_F(TFailingFormProgramTest, ReturnHeldOnAFailingButtonOpensOneBoxUntilReleas
   EXPECT_EQ(Boxes(), 2);
 }
 
+// The main window destroyed by another client under the error box: once the
+// box is answered the program ends, as it does for a main window lost
+// without a box (exit code 0; Cancel still ends it with 1).
+TEST_F(TFailingFormProgramTest, AMainWindowDestroyedUnderTheErrorBoxEndsTheProgramOnceTheBoxIsAnswered) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Client), "key", "Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return Boxes() == 1 && Windows() == 2; })) << "no error box";
+  XDestroyWindow(Probe, Client);
+  XSync(Probe, False);
+  ASSERT_TRUE(WaitUntil([&] { return Windows() == 1; }));
+  const Window Box = FindWindowOfProcess(Probe, DefaultRootWindow(Probe), Program->Id());
+  ASSERT_NE(Box, 0u);
+  EXPECT_TRUE(Program->Running()) << "ended before the box was answered";
+  ASSERT_TRUE(RunXdotool({"windowactivate", "--sync", std::to_string(Box), "key", "Return"}));
+  EXPECT_TRUE(EndsWithExitCode0()) << "wait status " << Program->ExitStatus() << "; stderr: " << Program->Stderr();
+  EXPECT_EQ(Program->Stderr(), "");
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(TInputTest, DestroyingTheWindowObjectDestroysTheXWindow) {
 
 // Only the server's word counts: a DestroyNotify another client sends is
 // ignored (taken before the ping behind it is answered).
-TEST_F(TInputTest, WindowDestroyedByAnotherClientAsksToClose) {
+TEST_F(TInputTest, AWindowDestroyedByAnotherClientIsReportedSo) {
   TX11Window& W = OpenShown(Params(0, 0, 100, 100));
   XEvent Forged{};
   Forged.xdestroywindow.type = DestroyNotify;
@@ -244,10 +244,10 @@ TEST_F(TInputTest, WindowDestroyedByAnotherClientAsksToClose) {
     XEvent E;
     return XCheckTypedWindowEvent(Probe, Root, ClientMessage, &E) && E.xclient.data.l[1] == 4444;
   }));
-  EXPECT_EQ(Sink.Count(TKind::CloseRequest), 0) << "obeyed a forged DestroyNotify";
+  EXPECT_EQ(Sink.Count(TKind::Destroyed), 0) << "obeyed a forged DestroyNotify";
   XDestroyWindow(Probe, W.Handle());
   XSync(Probe, False);
-  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::CloseRequest) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::Destroyed) == 1; }));
   FillPattern(W.Framebuffer(), 1);
   W.Present(W.Framebuffer().Bounds());  // nothing left to show it on, and no harm
   PumpFor(50);

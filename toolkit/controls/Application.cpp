@@ -151,6 +151,12 @@ void TApplication::ShowException(const Exception& E) {
 }
 
 TModalResult TApplication::RunModal(TForm& Form) {
+  const TModalResult Result = RunModalLoop(Form);
+  CloseLostForms();
+  return Result;
+}
+
+TModalResult TApplication::RunModalLoop(TForm& Form) {
   struct TModalScope {
     TApplication& App;
     TForm& Form;
@@ -167,4 +173,9 @@ TModalResult TApplication::RunModal(TForm& Form) {
   Form.Show();
   while (Form.ModalResult() == mrNone && !IsTerminated) Step(NextDeadline());
   return Form.ModalResult();
+}
+
+void TApplication::CloseLostForms() {
+  for (std::size_t I = 0; I < Forms.size(); ++I)  // by index: closing may add forms
+    if (Forms[I]->WindowLost() && AcceptsInput(*Forms[I])) Forms[I]->Close();
 }

@@ -114,7 +114,8 @@ class TApplication : public TComponent, public TTimerRunner {
   // (one is up already, or the loop has ended) E goes to stderr instead, and an
   // EOutOfMemory ends the process as ExitOutOfMemory does.
   void ShowException(const Exception& E);
-  // Runs Form's modal loop until it has a modal result; no timer ticks meanwhile.
+  // Runs Form's modal loop until it has a modal result; no timer ticks
+  // meanwhile. Then the forms whose windows were lost meanwhile close.
   TModalResult RunModal(TForm& Form);
   // Called when the error box is up, before its loop runs: a test can read it
   // and post its answer.
@@ -130,6 +131,8 @@ class TApplication : public TComponent, public TTimerRunner {
   void RemoveForm(TForm& Form);
   void PresentAll();
   void EndDispatch();
+  TModalResult RunModalLoop(TForm& Form);
+  void CloseLostForms();
   // Reads Layout into Form; a form class without a layout is a start-up error.
   void LoadForm(TForm& Form, const TLayoutResource* Layout);
 

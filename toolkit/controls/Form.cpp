@@ -166,6 +166,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  LostWindow = false;  // closed: the next Show makes a new window
   Input.WindowGone();
   IsActive = false;
   NativeWindow.reset();
@@ -230,6 +231,10 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
     case TKind::FocusLost:
       CancelMode();
       Activated(false);
+      return;
+    case TKind::Destroyed:
+      LostWindow = true;
+      if (Application->AcceptsInput(*this)) Close();
       return;
     default:
       break;

@@ -68,6 +68,10 @@ class TForm : public TComponent, public TAccessible, private TWindowEventSink {
   // A modal form ends its modal loop with mrCancel, the main form ends the
   // application's loop, any other form hides.
   virtual void Close();
+  // Another program destroyed the window, and the form has not closed yet:
+  // it closes as soon as it takes input again (once the modal form that
+  // holds the input has ended).
+  bool WindowLost() const { return LostWindow; }
   // Shows the form and runs a loop in which only it takes input and no timer
   // ticks, until ModalResult is set; returns it.
   TModalResult ShowModal();
@@ -150,6 +154,7 @@ class TForm : public TComponent, public TAccessible, private TWindowEventSink {
   bool IsShown = false;
   bool IsActive = false;
   bool Destroying = false;
+  bool LostWindow = false;
   TRect Damage;
   TPixelWrites PixelWrites;
   std::unique_ptr<TFormCanvasTarget> Target;

@@ -98,6 +98,7 @@ struct TWindowEvent {
     FocusGained,   // the window got the keyboard focus
     FocusLost,
     CloseRequest,  // the user asked to close the window
+    Destroyed,     // another program destroyed the window: nothing shows in it any more
     AccessibleAction,  // assistive technology runs action Action of the object named Object
     AccessibleFocus,   // ... asks for the keyboard focus to move to the object named Object
   };

@@ -79,7 +79,7 @@ TX11Translation TranslateX11Event(const XEvent& E, Window Win, const TX11Atoms& 
     case DestroyNotify:
       // One sent by another client proves nothing: the window is still there.
       if (E.xdestroywindow.send_event || E.xdestroywindow.window != Win) return T;
-      V.Kind = TKind::CloseRequest;  // all the user can do now is close
+      V.Kind = TKind::Destroyed;
       T.Action = TAction::Destroyed;
       return T;
     default:

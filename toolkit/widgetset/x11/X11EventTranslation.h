@@ -32,7 +32,7 @@ struct TX11Translation {
     Resize,       // the client area is Event.Width x Event.Height: the window fits its framebuffer to the last
                   // of a run once the queue is empty, then delivers
     ReplyToPing,  // the window manager asks whether the program still answers
-    Destroyed,    // another client destroyed the window: Event (a close request) goes to the sink
+    Destroyed,    // another client destroyed the window: Event (Destroyed) goes to the sink
   };
   TAction Action = TAction::Ignore;
   TWindowEvent Event;
