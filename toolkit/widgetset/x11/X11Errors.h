@@ -1,6 +1,10 @@
 #pragma once
 // How the widget set meets X errors: protocol errors are reported on stderr
 // and survived, a broken connection ends the process with exit code 1.
+// Another client can make every request fail (by freeing our resources):
+// each kind of error (code and request) is reported once, then with its count
+// at 10, 100, 1000 ... repeats, and a report that stderr cannot take at once
+// (a pipe nobody reads) is dropped rather than waited for.
 
 #include <X11/Xlib.h>
 
