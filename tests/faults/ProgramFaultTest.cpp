@@ -222,6 +222,46 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitRunsWithItsTextOrEndsOutOfMemor
   EXPECT_GT(Ran, 0) << "the program never started";
 }
 
+// Every allocation failing from the N-th on (a preloaded module), for N from
+// the first to past the start-up's last. No step of the start-up runs on for
+// good (fontconfig, failed so, looped inside its loading of the fonts): each
+// run shows its window or ends within the start-up's bounds, and writes no
+// font cache; one that ends by itself says why in one line. Some end by a
+// signal: a failed malloc inside the C++ runtime's start, Xlib, xcb or
+// fontconfig's parse of its configuration is not survived (the README says so).
+TEST(TAllocationFailureProgramTest, FailingEveryAllocationFromTheNthOnItNeverHangsAndWritesNoFontCache) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers' allocator stands in the module's way";
+  if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
+  TXvfbServer Server;
+  ASSERT_TRUE(Server.Start("1024x768x24"));
+  const TPrivateFontCache FontCache;
+  ASSERT_TRUE(FontCache.Made());
+  int Shown = 0, Ended = 0;
+  for (double From = 1; From < 40000; From *= 1.15) {
+    const std::string N = std::to_string(long(From));
+    SCOPED_TRACE("failing from allocation " + N);
+    TChildProcess::TEnv Env = FontCache.Env();
+    Env.emplace_back("LD_PRELOAD", SKY_ALLOCATION_FAILURE);
+    Env.emplace_back("SKY_TEST_FAIL_ALLOCATION_FROM", N);
+    TRealProgram Program(SKY_PROGRAM, Server.Display(), Env);
+    bool Window = false;
+    ASSERT_TRUE(WaitUntil([&] { return Program.WaitExit(0) || (Window = Program.WaitWindow(0)); }, 30000))
+        << "neither shows its window nor ends";
+    if (Window) {
+      ++Shown;
+    } else if (const int S = Program.ExitStatus(); WIFEXITED(S)) {
+      ++Ended;
+      const std::string Err = Program.Process().Stderr();
+      EXPECT_EQ(WEXITSTATUS(S), 1) << Err;
+      EXPECT_EQ(LineCount(Err), 1) << Err;
+      EXPECT_EQ(Err.rfind("sky: ", 0), 0u) << Err;
+    }
+    ASSERT_FALSE(FontCache.Written()) << "a font cache was written";
+  }
+  EXPECT_GT(Shown, 0);
+  EXPECT_GT(Ended, 0);
+}
+
 class TOutOfMemoryProgramRunTest : public ::testing::TestWithParam<bool> {
  protected:
   // The program shown on a large screen, with its address space then limited

@@ -9,6 +9,7 @@
 #include "FreeTypeFace.h"
 #include "FreeTypeLibrary.h"
 #include "toolkit/base/AddressSpaceHold.h"
+#include "toolkit/base/StepBound.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class TFontconfigSource final : public TFontSource {
   // rather than leave fontconfig to fail somewhere inside.
   std::unique_ptr<TFontFace> OpenFace(const std::string& Name, std::int32_t PixelSize) override {
     if (!TAddressSpaceHold(LookupRoom).Held()) throw std::bad_alloc();
+    const TStepBound Bound("the font lookup");
     // Held through the lookup: fontconfig, which links FreeType, then finds it
     // loaded, and it is not loaded twice, once for each.
     const std::shared_ptr<const TFreeType> Engine = LoadFreeType();
