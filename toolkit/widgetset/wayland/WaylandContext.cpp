@@ -76,7 +76,7 @@ void TWaylandContext::Lost() {
               (Error ? std::string(": ") + std::strerror(Error) : std::string()));
 }
 
-[[gnu::hot]] bool TWaylandContext::Pump(long long TimeoutNs, bool StopWhenQueued) {
+bool TWaylandContext::Pump(long long TimeoutNs, bool StopWhenQueued) {
   while (wl_display_prepare_read(Display) != 0)
     if (wl_display_dispatch_pending(Display) < 0) Lost();
   // Requests go out before the sleep; a full socket is waited on with the events.

@@ -100,13 +100,13 @@ class TWaylandWidgetSet final : public TWidgetSet {
 
   TFontSource* Fonts() override { return &FontconfigFontSource(); }
 
-  [[gnu::hot]] TMonoTime Now() override {
+  TMonoTime Now() override {
     timespec T{};
     clock_gettime(CLOCK_MONOTONIC, &T);
     return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
   }
 
-  [[gnu::hot]] void WaitEvents(std::optional<TMonoTime> Deadline) override {
+  void WaitEvents(std::optional<TMonoTime> Deadline) override {
     TWaylandContext& C = *Ctx;
     while (C.Queue.empty()) {
       long long Timeout = -1;

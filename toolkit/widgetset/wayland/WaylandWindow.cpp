@@ -177,7 +177,7 @@ TWaylandBuffer* TWaylandWindow::FreeBuffer() {
   return &B;
 }
 
-[[gnu::hot]] void TWaylandWindow::Present(const TRect& Area) {
+void TWaylandWindow::Present(const TRect& Area) {
   const TRect Asked = Frame.Clip(Area.Left, Area.Top, Area.Right, Area.Bottom);
   const TRect Shown = UnionRect(Waiting, Asked);
   if (Shown.IsEmpty()) return;
