@@ -74,7 +74,7 @@ case "${1:-}" in
   run)
     install_missing
     build build-run -DCMAKE_BUILD_TYPE=Release -DSKY_TESTS=OFF -DSKY_BENCH=OFF
-    if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
+    if [ -n "${WAYLAND_DISPLAY:-}${WAYLAND_SOCKET:-}${DISPLAY:-}" ]; then
       exec build-run/shell/sky
     fi
     echo "No display (neither \$WAYLAND_DISPLAY nor \$DISPLAY is set): running sky on a private Xvfb instead."
