@@ -96,6 +96,20 @@ TEST_F(TButtonTest, OnlyALeftPressThatStartedOnTheButtonClicks) {
   EXPECT_EQ(Probe.Clicks, 0);
 }
 
+// The right button pressed and released while the left one holds the button:
+// the left press keeps the mouse, and its own release clicks.
+TEST_F(TButtonTest, AnotherButtonsReleaseLeavesTheHeldPressItsClick) {
+  Set().PostMouseDown(W(), CentreX(), CentreY());
+  Set().PostMouseDown(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Set().PostMouseUp(W(), CentreX(), CentreY(), TMouseButton::Right);
+  Driver.ProcessMessages();
+  EXPECT_TRUE(Form1->Button1->Pushed());
+  Set().PostMouseUp(W(), CentreX(), CentreY());
+  Driver.ProcessMessages();
+  EXPECT_EQ(Probe.Clicks, 1);
+  EXPECT_FALSE(Form1->Button1->Pushed());
+}
+
 // A press at the centre released one pixel beyond each edge, or on the edge's
 // last pixel inside, without a move in between: only the button's own pixels click.
 TEST_F(TButtonTest, OnlyAReleaseOnTheButtonsOwnPixelsClicks) {

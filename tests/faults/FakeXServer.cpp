@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::uint8_t MapWindowOpcode = 8;
+constexpr std::uint8_t GetInputFocusOpcode = 43;
 
 std::size_t Pad4(std::size_t N) { return (N + 3) & ~std::size_t(3); }
 
@@ -131,7 +132,9 @@ bool RelayFromClient(const TFakeXScript& S, TLink& L) {
       }
       if (S.Stop == TFakeXScript::TStop::CloseAtFirstMap && std::uint8_t(L.FromClient[0]) == MapWindowOpcode)
         return false;
-      if (S.Stop == TFakeXScript::TStop::AtFirstMap && std::uint8_t(L.FromClient[0]) == MapWindowOpcode) {
+      const std::uint8_t Opcode = std::uint8_t(L.FromClient[0]);
+      if ((S.Stop == TFakeXScript::TStop::AtFirstMap && Opcode == MapWindowOpcode) ||
+          (S.Stop == TFakeXScript::TStop::AtFirstSync && Opcode == GetInputFocusOpcode)) {
         L.Stopped = true;
         L.FromClient.clear();
         return true;

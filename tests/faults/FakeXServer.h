@@ -21,6 +21,7 @@ struct TFakeXScript {
     Never,
     AfterSetup,  // the server's setup reply reaches the client, then nothing
     AtFirstMap,  // nothing from the client's first MapWindow request on
+    AtFirstSync,  // nothing from the client's first GetInputFocus request (an XSync's) on
     CloseAfterSetup,  // the server's setup reply reaches the client, then the connection closes
     CloseAtFirstMap,  // the connection closes at the client's first MapWindow request
   };

@@ -103,6 +103,8 @@ TEST(TStartupFaultTest, AServerThatStopsAnsweringBeforeTheWindowIsMappedEndsItWi
   } Cases[] = {
       {"FromTheStart", {}},
       {"AfterTheSetup", {TFakeXScript::TMode::Relay, 0, "", Real.Display(), TStop::AfterSetup, {}}},
+      // The first sync: the shared memory's attach while the first window is made.
+      {"WhileTheFirstWindowIsMade", {TFakeXScript::TMode::Relay, 0, "", Real.Display(), TStop::AtFirstSync, {}}},
       {"AtTheMapRequest", {TFakeXScript::TMode::Relay, 0, "", Real.Display(), TStop::AtFirstMap, {}}},
   };
   std::vector<std::unique_ptr<TFakeXServer>> Servers;

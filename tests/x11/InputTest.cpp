@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -189,6 +190,33 @@ TEST_F(TInputTest, AKeyHeldWhenTheFocusArrivesPressesNothingUntilReleased) {
     ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::KeyUp) == 1; }));
     EXPECT_EQ(Sink.Count(TKind::KeyDown), 1);
   }
+}
+
+// A KeymapNotify another client sends, claiming every key held, proves
+// nothing: the next press of a key still presses (taken after the forgery,
+// which was taken before the ping behind it was answered).
+TEST_F(TInputTest, AKeymapNotifySentByAnotherClientLeavesTheKeysHeldAsTheyWere) {
+  if (!ProgramInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  XSetInputFocus(Probe, W.Handle(), RevertToParent, CurrentTime);
+  XSync(Probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TKind::FocusGained) > 0; }));
+  XEvent Forged{};
+  Forged.xkeymap.type = KeymapNotify;
+  Forged.xkeymap.window = W.Handle();
+  std::memset(Forged.xkeymap.key_vector, 0xFF, sizeof Forged.xkeymap.key_vector);
+  XSendEvent(Probe, W.Handle(), False, KeymapStateMask, &Forged);
+  const Window Root = DefaultRootWindow(Probe);
+  XSelectInput(Probe, Root, SubstructureNotifyMask);
+  SendProtocolMessage(W.Handle(), "_NET_WM_PING", 4545);
+  ASSERT_TRUE(PumpUntil([&] {
+    XEvent E;
+    return XCheckTypedWindowEvent(Probe, Root, ClientMessage, &E) && E.xclient.data.l[1] == 4545;
+  }));
+  Sink.Events.clear();
+  ASSERT_TRUE(RunXdotool({"key", "Return"}));
+  EXPECT_TRUE(PumpUntil([&] { return Sink.Count(TKind::KeyUp) == 1; })) << "the press was taken for a held key";
+  EXPECT_EQ(Sink.Count(TKind::KeyDown), 1);
 }
 
 // Held past the server's repeat delay (660 ms by default), so it repeats.

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 
@@ -16,6 +17,7 @@ bool EpollRefused = false;
 int Reads = 0;
 _XDisplay* SearchedDisplay = nullptr;
 long EventsSearched = 0;
+void (*BeforeRoundTripWait)() = nullptr;
 }  // namespace InterposedCalls
 
 namespace {
@@ -96,4 +98,12 @@ extern "C" Bool XCheckMaskEvent(Display* D, long Mask, XEvent* E) {
   CountSearch(D);
   static const auto Real = Next<Bool(Display*, long, XEvent*)>("XCheckMaskEvent");
   return Real(D, Mask, E);
+}
+
+extern "C" xcb_get_input_focus_reply_t* xcb_get_input_focus_reply(xcb_connection_t* X, xcb_get_input_focus_cookie_t Cookie,
+                                                                 xcb_generic_error_t** Error) {
+  if (InterposedCalls::BeforeRoundTripWait) InterposedCalls::BeforeRoundTripWait();
+  static const auto Real = Next<xcb_get_input_focus_reply_t*(xcb_connection_t*, xcb_get_input_focus_cookie_t,
+                                                             xcb_generic_error_t**)>("xcb_get_input_focus_reply");
+  return Real(X, Cookie, Error);
 }

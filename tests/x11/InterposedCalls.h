@@ -3,7 +3,9 @@
 // library's (Xlib and xcb read the connection with recvmsg): they count the
 // calls, and the timed epoll wait, while refused, fails as on a kernel
 // without it. Also its own Xlib calls that search the event queue: for one
-// connection they count the queued events each search may look at.
+// connection they count the queued events each search may look at. And xcb's
+// wait for the reply to a round trip: BeforeRoundTripWait, when set, runs
+// first.
 
 struct _XDisplay;
 
@@ -13,4 +15,5 @@ extern bool EpollRefused;
 extern int Reads;
 extern _XDisplay* SearchedDisplay;
 extern long EventsSearched;
+extern void (*BeforeRoundTripWait)();
 }  // namespace InterposedCalls

@@ -215,6 +215,58 @@ TEST_F(TSlowServerTest, AfterAWaitForTheServerEachPresentReadsTheConnectionOnce)
   EXPECT_LE(InterposedCalls::Reads - Before, Frames + Frames / 2);
 }
 
+using TRoundTripTest = TX11Test;
+
+// The flush that ends a round trip reads what came before the reply: the next
+// wait, with nothing new, does not read the connection again.
+TEST_F(TRoundTripTest, AWaitAfterARoundTripReadsNothingAgain) {
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  PumpFor(50);
+  const int Before = InterposedCalls::Reads;
+  constexpr int Turns = 10;
+  for (int I = 0; I < Turns; ++I) {
+    W.Context().RoundTrip();
+    const int Start = InterposedCalls::Reads;
+    Set->WaitEvents(Set->Now() + std::chrono::milliseconds(5));
+    EXPECT_EQ(InterposedCalls::Reads - Start, 0) << "turn " << I;
+  }
+  EXPECT_GE(InterposedCalls::Reads - Before, Turns) << "each round trip reads its reply";
+}
+
+// The server, held by another client's grab, carries out none of the
+// presents: their fence marks go unconfirmed. The mark's pixel takes four
+// values in turn, so the fourth mark would draw the value the pixel still
+// shows from before the grab and make the fence look passed; the program
+// must wait for the server first (here the grab ends once it waits), so that
+// the framebuffer is handed out only once the server has read the presents.
+Display* Grabber = nullptr;
+bool GrabEnded = false;
+
+TEST_F(TRoundTripTest, UnconfirmedMarksAreWaitedForBeforeTheirValueComesRound) {
+  TX11Window& W = OpenShown(Params(0, 0, 100, 100));
+  const TRect All = W.Framebuffer().Bounds();
+  FillPattern(W.Framebuffer(), 1);
+  W.Present(All);
+  if (!W.Pixels().Fenced()) GTEST_SKIP() << "the server gives no present fence";
+  W.Framebuffer();  // the first present read
+  Grabber = Probe;
+  GrabEnded = false;
+  XGrabServer(Probe);
+  XSync(Probe, False);
+  InterposedCalls::BeforeRoundTripWait = [] {
+    if (GrabEnded) return;
+    XUngrabServer(Grabber);
+    XFlush(Grabber);
+    GrabEnded = true;
+  };
+  for (int I = 0; I < 4; ++I) W.Present(All);
+  W.Framebuffer();
+  InterposedCalls::BeforeRoundTripWait = nullptr;
+  EXPECT_TRUE(GrabEnded) << "the framebuffer was handed out while the server had read none of the presents";
+  if (!GrabEnded) XUngrabServer(Probe);
+  XSync(Probe, False);
+}
+
 using TResizeTest = TX11Test;
 
 // Beyond the screen (1280 x 1024) the framebuffer stops: no more of the window
