@@ -2,6 +2,7 @@
 // memory: one table, each row a message in turn over the same input state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +43,12 @@ TWindowEvent Sized(std::int32_t Width, std::int32_t Height) {
   TWindowEvent E;
   E.Width = Width;
   E.Height = Height;
+  return E;
+}
+TWindowEvent Request(std::uint64_t Object, std::int32_t Action = 0) {
+  TWindowEvent E;
+  E.Object = Object;
+  E.Action = Action;
   return E;
 }
 // The facts of a WM_SIZE for a 625 x 458 framebuffer on a 1280 x 1024 screen.
@@ -113,6 +120,15 @@ TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
       {"other keys", WM_KEYDOWN, 'A', 1, TStep::None, TKind::KeyDown, OfKey(TKey::Other)},
       {"Tab", WM_KEYDOWN, VK_TAB, 1, TStep::None, TKind::KeyDown, OfKey(TKey::Tab)},
       {"the close button", WM_CLOSE, 0, 0, TStep::None, TKind::CloseRequest},
+      // Assistive technology: its objects answer, its requests arrive as events.
+      {"a client asks for an object", WM_GETOBJECT, 0, LPARAM(OBJID_CLIENT), TStep::AnswerObject, {}},
+      {"a call from another thread", AccessibleCallMessage, 0, 1234, TStep::RunCall, {}},
+      {"a press requested", AccessibleRequestMessage, WPARAM(0x123456789), 0, TStep::RequestArrived,
+       TKind::AccessibleAction, Request(0x123456789)},
+      {"the focus requested", AccessibleRequestMessage, 7, AccessibleFocusRequest, TStep::RequestArrived,
+       TKind::AccessibleFocus, Request(7)},
+      {"a forged action beyond any index", AccessibleRequestMessage, 7, LPARAM(1) << 40, TStep::RequestArrived,
+       TKind::AccessibleAction, Request(7, INT32_MAX)},
       {"anything else is the platform's", WM_NCHITTEST, 0, Point(5, 5), TStep::Default, {}},
       {"the system menu's keys too", WM_SYSKEYDOWN, VK_F4, 1, TStep::Default, {}},
   };
@@ -143,6 +159,8 @@ TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
         break;
       case TKind::KeyDown:
       case TKind::KeyUp: EXPECT_EQ(int(E.Key), int(R.Expected.Key)); break;
+      case TKind::AccessibleAction: EXPECT_EQ(E.Action, R.Expected.Action); [[fallthrough]];
+      case TKind::AccessibleFocus: EXPECT_EQ(E.Object, R.Expected.Object); break;
       default: break;
     }
   }

@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; status=1; }
 # Only DLLs that every Windows has.
 x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' > "$work/dlls"
 [ -s "$work/dlls" ] || fail "no imports read from $exe"
-if grep -viE '^(kernel32|user32|gdi32|winmm|msvcrt|advapi32|shell32|ole32|comctl32|api-ms-win-[a-z0-9-]+)\.dll$' "$work/dlls" > "$work/other"; then
+if grep -viE '^(kernel32|user32|gdi32|winmm|msvcrt|advapi32|shell32|ole32|oleaut32|oleacc|uiautomationcore|comctl32|api-ms-win-[a-z0-9-]+)\.dll$' "$work/dlls" > "$work/other"; then
   fail "imports DLLs that are not the system's: $(tr '\n' ' ' < "$work/other")"
 fi
 

@@ -3,6 +3,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "toolkit/widgetset/FramebufferSize.h"
 #include "toolkit/widgetset/KeyRule.h"
 
@@ -107,6 +110,15 @@ TWin32Translation TranslateWin32Message(UINT Msg, WPARAM W, LPARAM L, const TWin
       return Deliver(Msg == WM_SETFOCUS ? TKind::FocusGained : TKind::FocusLost);
     case WM_CLOSE:  // the close button, the system menu's Close, Alt+F4
       return Deliver(TKind::CloseRequest);
+    case WM_GETOBJECT:
+      return Step(TStep::AnswerObject);
+    case AccessibleCallMessage:
+      return Step(TStep::RunCall);
+    case AccessibleRequestMessage:
+      V.Object = std::uint64_t(W);
+      if (L == AccessibleFocusRequest) return Deliver(TKind::AccessibleFocus, TStep::RequestArrived);
+      V.Action = std::int32_t(std::clamp<LPARAM>(L, INT32_MIN, INT32_MAX));
+      return Deliver(TKind::AccessibleAction, TStep::RequestArrived);
     default:
       return Step(TStep::Default);
   }

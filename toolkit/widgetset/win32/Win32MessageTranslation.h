@@ -15,6 +15,15 @@
 // moves or sizes the window.
 inline constexpr UINT_PTR ModalLoopTimer = 1;
 
+// Assistive technology's request to act, posted to the window by its
+// accessible objects: WPARAM the object's AccessibleId, LPARAM the action's
+// index, or AccessibleFocusRequest to move the focus there.
+inline constexpr UINT AccessibleRequestMessage = WM_APP + 1;
+inline constexpr LPARAM AccessibleFocusRequest = -1;
+// A call of assistive technology's on another thread of the process, sent to
+// be answered on the window's (Win32Accessibility.h).
+inline constexpr UINT AccessibleCallMessage = WM_APP + 2;
+
 // The least framebuffer of a window (FramebufferSize.h): a DIB section has a pixel at least.
 inline constexpr TSize SmallestFramebuffer{1, 1};
 
@@ -45,6 +54,9 @@ struct TWin32Translation {
     StartModalTimer,  // ModalLoopTimer on, as the platform's own loop begins
     StopModalTimer,
     RunDueTimers,
+    AnswerObject,     // WM_GETOBJECT: the window's accessible objects answer, else DefWindowProcW
+    RequestArrived,   // one request to act was taken from the queue (it is delivered)
+    RunCall,          // AccessibleCallMessage: the accessible objects run the call
   };
   TStep Step = TStep::None;
   bool Deliver = false;  // Event goes to the sink

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "Win32Accessibility.h"
 #include "Win32MessageTranslation.h"
 #include "Win32Text.h"
 #include "toolkit/base/Exceptions.h"
@@ -46,8 +48,14 @@ class TWin32Window final : public TNativeWindow {
   TWin32Window& operator=(const TWin32Window&) = delete;
 
   const TPixelSurface& Framebuffer() override { return Frame; }
-  void Show() override { ShowWindow(Handle, SW_SHOWNORMAL); }
+  void Show() override {
+    ShowWindow(Handle, SW_SHOWNORMAL);
+    if (Accessibility) Accessibility->Shown();
+  }
   void Present(const TRect& Area) override;
+  void AccessibleChanged(TAccessible& Object, TAccessibleChange Change) override {
+    if (Accessibility) Accessibility->Changed(Object, Change);
+  }
 
   LRESULT Message(UINT Msg, WPARAM W, LPARAM L);
   HWND Hwnd() const { return Handle; }
@@ -69,6 +77,7 @@ class TWin32Window final : public TNativeWindow {
   HGDIOBJ Previous = nullptr;
   TPixelSurface Frame;
   TWin32Input Input;
+  std::unique_ptr<TWin32Accessibility> Accessibility;  // the contents for assistive technology, if any
 };
 
 class TWin32WidgetSet final : public TWidgetSet {
@@ -237,9 +246,11 @@ TWin32Window::TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TW
     throw EOutOfResources("Error creating window");
   }
   Handle = Created;
+  if (Params.Accessible) Accessibility = std::make_unique<TWin32Accessibility>(Handle, *Params.Accessible);
 }
 
 TWin32Window::~TWin32Window() {
+  Accessibility.reset();  // before the window goes: clients asking later get an error
   if (Handle) {
     SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
     DestroyWindow(Handle);
@@ -349,6 +360,16 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
     case TStep::StartModalTimer: SetTimer(Handle, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr); break;
     case TStep::StopModalTimer: KillTimer(Handle, ModalLoopTimer); break;
     case TStep::RunDueTimers: Set.RunDueTimersInModalLoop(); break;
+    case TStep::AnswerObject:
+      if (Accessibility)
+        if (const std::optional<LRESULT> Answer = Accessibility->Answer(W, L)) return *Answer;
+      return DefWindowProcW(Handle, Msg, W, L);
+    case TStep::RequestArrived:
+      if (Accessibility) Accessibility->RequestArrived();
+      break;
+    case TStep::RunCall:
+      if (Accessibility) Accessibility->RunCall(L);
+      break;
   }
   if (T.Deliver) Sink.WindowEvent(T.Event);
   for (const TRect& Area : T.Exposed) {
