@@ -57,16 +57,6 @@ set -- $(sed -n 's/^window //p' "$work/tree.out")
 [ "${1:-0}" -le "$x" ] && [ "${2:-0}" -le "$y" ] && [ "$((x + 625))" -le "${3:-0}" ] && [ "$((y + 458))" -le "${4:-0}" ] ||
   fail "tree: the client area at ($x, $y) is not inside the frame (${1:-?}, ${2:-?}, ${3:-?}, ${4:-?})"
 
-ask uia uia Form1
-# Every rectangle is the one MSAA gave, or wine's E_NOTIMPL for all of them.
-sed -i 's/ error 0x80004001 / - /' "$work/uia.out"
-if grep -q '^uia 0 50032 - ' "$work/uia.out"; then r0=- r1=- r2=-; else
-  r0="$x $y 625 458" r1="$((x + 15)) $((y + 424)) 75 25" r2="$((x + 15)) $((y + 9)) 597 400"
-fi
-expect uia "uia 0 50032 $r0 0 0 | Form1"
-expect uia "uia 1 50000 $r1 1 1 | Button1"
-expect uia "uia 1 50033 $r2 0 0 | PaintBox1"
-
 # The paint box before and after the press (as window-test.sh reads it).
 win=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
 paint_box() { xwd -id "$win" -silent | convert xwd:- -crop 597x400+15+9 +repage "$work/$1.png"; }
@@ -85,6 +75,32 @@ done
   fail "press: the scene differs from the first press in $(rows_differ after 100 399) pixels below the band"
 "$runner" "$probe" Form1 close >/dev/null 2>&1
 wait "$sky_pid" || fail "sky.exe ended with $?: $(cat "$work/sky.out")"
+
+# The UI Automation tree, read once from a fresh sky.exe. wine 8.0 now and
+# then deadlocks in its own provider thread as it answers (seen as a thread
+# of the layer's that ends while the next starts); a read that has not ended
+# in 60 s is given up with everything in the prefix, and made once more.
+uia_read() {
+  "$runner" "$sky" >"$work/sky.out" 2>&1 &
+  sky_pid=$!
+  if ! timeout 60 "$runner" "$client" uia Form1 >"$work/uia.raw" 2>"$work/uia.err"; then
+    "$runner" wineserver -k
+    wait "$sky_pid"
+    return 1
+  fi
+  crlf "$work/uia.raw" >"$work/uia.out"
+  "$runner" "$probe" Form1 close >/dev/null 2>&1
+  wait "$sky_pid" || fail "uia: sky.exe ended with $?: $(cat "$work/sky.out")"
+}
+uia_read || uia_read || fail "uia: no answer twice: $(cat "$work/uia.err")"
+# Every rectangle is the one MSAA gave, or wine's E_NOTIMPL for all of them.
+sed -i 's/ error 0x80004001 / - /' "$work/uia.out"
+if grep -q '^uia 0 50032 - ' "$work/uia.out"; then r0=- r1=- r2=-; else
+  r0="$x $y 625 458" r1="$((x + 15)) $((y + 424)) 75 25" r2="$((x + 15)) $((y + 9)) 597 400"
+fi
+expect uia "uia 0 50032 $r0 0 0 | Form1"
+expect uia "uia 1 50000 $r1 1 1 | Button1"
+expect uia "uia 1 50033 $r2 0 0 | PaintBox1"
 
 # clicks N: form-program's stdout has N clicks (for up to 10 s).
 clicks() {

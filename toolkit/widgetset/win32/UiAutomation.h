@@ -30,6 +30,7 @@ inline constexpr int UiaAppendRuntimeId = 3;
 
 inline constexpr HRESULT UIA_E_ELEMENTNOTAVAILABLE = HRESULT(0x80040201);
 inline constexpr HRESULT UIA_E_ELEMENTNOTENABLED = HRESULT(0x80040200);
+inline constexpr HRESULT UIA_E_TIMEOUT = HRESULT(0x80131505);
 
 enum StructureChangeType {
   StructureChangeType_ChildAdded = 0,

@@ -13,16 +13,19 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "UiAutomation.h"
 #include "Win32MessageTranslation.h"
 
-// A call made on another thread, run on the window's (AccessibleCallMessage).
+// A call made on another thread, run on the window's (AccessibleCallMessage)
+// unless its caller stopped waiting first.
 struct TWin32AccessibleCall {
   std::function<HRESULT()> Run;
+  std::mutex Lock;  // held while it runs, and to give up on it
+  bool Abandoned = false;
   HRESULT Result = UIA_E_ELEMENTNOTAVAILABLE;
 };
 
@@ -36,7 +39,8 @@ struct TWin32AccessibleHost {
   // The calls waiting for the window's thread: only these are run, so that a
   // forged message's number is never taken for one.
   std::mutex CallsLock;
-  std::set<TWin32AccessibleCall*> Calls;
+  std::map<LPARAM, std::shared_ptr<TWin32AccessibleCall>> Calls;
+  LPARAM LastCall = 0;
 };
 
 namespace {
@@ -68,21 +72,33 @@ TAccessible* Find(const THost& Host, std::uint64_t Id) {
 
 // Call's answer, run on the window's thread: UI Automation calls a provider
 // without COM threading on threads of its own, so such a call is sent to the
-// window and run there between the loop's other messages (in a modal loop too).
+// window and run there between the loop's other messages (in a modal loop
+// too). A window that does not answer within a few seconds (its thread busy,
+// or waiting for UI Automation itself as the window goes) fails the call
+// with UIA_E_TIMEOUT rather than hold both threads.
 template <class TCall>
 HRESULT OnWindowThread(const THost& Host, TCall&& Call) {
   if (GetCurrentThreadId() == Host->Thread) return Call();
   const HWND Window = Host->Window.load();
   if (!Window) return UIA_E_ELEMENTNOTAVAILABLE;
-  TWin32AccessibleCall Job{[&] { return Call(); }};
+  auto Job = std::make_shared<TWin32AccessibleCall>();
+  Job->Run = [&] { return Call(); };
+  LPARAM Number;
   {
     const std::lock_guard<std::mutex> Lock(Host->CallsLock);
-    Host->Calls.insert(&Job);
+    Number = ++Host->LastCall;
+    Host->Calls[Number] = Job;
   }
-  SendMessageW(Window, AccessibleCallMessage, 0, reinterpret_cast<LPARAM>(&Job));
-  const std::lock_guard<std::mutex> Lock(Host->CallsLock);
-  Host->Calls.erase(&Job);
-  return Job.Result;  // UIA_E_ELEMENTNOTAVAILABLE unless it ran
+  DWORD_PTR Ignored = 0;
+  const bool Answered = SendMessageTimeoutW(Window, AccessibleCallMessage, 0, Number, SMTO_NORMAL, 5000, &Ignored);
+  {
+    const std::lock_guard<std::mutex> Lock(Host->CallsLock);
+    Host->Calls.erase(Number);
+  }
+  const std::lock_guard<std::mutex> Lock(Job->Lock);  // waits for a run under way: Call's captures are this frame's
+  Job->Abandoned = true;
+  if (Answered) return Job->Result;
+  return Host->Window.load() ? UIA_E_TIMEOUT : UIA_E_ELEMENTNOTAVAILABLE;
 }
 
 // Where the client area's top-left corner is on the screen now.
@@ -700,12 +716,15 @@ void TWin32Accessibility::Shown() {
 }
 
 void TWin32Accessibility::RunCall(LPARAM L) {
-  auto* Job = reinterpret_cast<TWin32AccessibleCall*>(L);
+  std::shared_ptr<TWin32AccessibleCall> Job;
   {
     const std::lock_guard<std::mutex> Lock(Host->CallsLock);
-    if (!Host->Calls.count(Job)) return;
+    const auto Found = Host->Calls.find(L);
+    if (Found == Host->Calls.end()) return;  // a forged number, or a call given up
+    Job = Found->second;
   }
-  Job->Result = Job->Run();  // its sender waits for this answer, so the job lives meanwhile
+  const std::lock_guard<std::mutex> Lock(Job->Lock);
+  if (!Job->Abandoned) Job->Result = Job->Run();
 }
 
 void TWin32Accessibility::RequestArrived() {
