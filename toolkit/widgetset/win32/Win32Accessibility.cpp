@@ -19,6 +19,7 @@
 
 #include "UiAutomation.h"
 #include "Win32MessageTranslation.h"
+#include "Win32Text.h"
 
 // A call made on another thread, run on the window's (AccessibleCallMessage)
 // unless its caller stopped waiting first.
@@ -46,13 +47,6 @@ struct TWin32AccessibleHost {
 namespace {
 
 using THost = std::shared_ptr<TWin32AccessibleHost>;
-
-std::wstring Widen(const std::string& Text) {
-  const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
-  std::wstring Wide(std::size_t(Length > 0 ? Length : 0), L'\0');
-  if (Length > 0) MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Wide.data(), Length);
-  return Wide;
-}
 
 // A BSTR of Text for the caller to free; S_FALSE and none for an empty text.
 HRESULT TextOut(const std::string& Text, BSTR* Out) {
