@@ -52,7 +52,7 @@ bool TSwayCompositor::Installed() {
   return geteuid() != 0 || ProgramInstalled("setpriv");
 }
 
-bool TSwayCompositor::Start(std::string& Why) {
+bool TSwayCompositor::StartCompositor(std::string& Why) {
   char Template[] = "/tmp/sky-sway-XXXXXX";
   if (!mkdtemp(Template)) return Why = "no runtime directory", false;
   Dir = Template;
@@ -84,8 +84,12 @@ bool TSwayCompositor::Start(std::string& Why) {
         return !SocketName.empty() && !IpcSocket.empty();
       }, 20000) || !Sway->Running())
     return Why = "sway did not start: " + Sway->Stderr().substr(0, 400), false;
-  TChildProcess::TEnv VncEnv = Env;
-  VncEnv.push_back({"WAYLAND_DISPLAY", SocketName});
+  return true;
+}
+
+bool TSwayCompositor::AddSeatDevices(std::string& Why) {
+  TChildProcess::TEnv VncEnv = ClientEnv();
+  VncEnv.push_back({"HOME", Dir});
   VncServer = std::make_unique<TChildProcess>(
       AsUser({"wayvnc", "-C", Dir + "/wayvnc.conf", "-u", Dir + "/vnc"}), VncEnv);
   std::string Seats;

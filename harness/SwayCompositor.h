@@ -24,7 +24,11 @@ class TSwayCompositor {
   // the app_ids sky and skyconformance at (309, 186) and (40, 30), and the
   // pointer in the output's bottom-right corner; false with Why when it is
   // not ready, its seat with both devices, within 20 seconds.
-  bool Start(std::string& Why);
+  bool Start(std::string& Why) { return StartCompositor(Why) && AddSeatDevices(Why); }
+  // The compositor alone, its seat without devices; AddSeatDevices starts
+  // wayvnc and waits until the seat has both.
+  bool StartCompositor(std::string& Why);
+  bool AddSeatDevices(std::string& Why);
   // Ends the compositor at once (SIGKILL), as a crash would.
   void Kill();
 

@@ -131,6 +131,33 @@ TEST_P(TSkyWaylandTest, TheCompositorKilledUnderItEndsItWithOneLineAndExitCode1)
   EXPECT_EQ(Err.rfind("sky: lost the connection to the Wayland compositor", 0), 0u) << Err;
 }
 
+// The seat has no devices when the program starts; the keyboard that comes
+// later types into it.
+TEST(TSkyWaylandSeatTest, AKeyboardThatAppearsLaterWorks) {
+  if (!TSwayCompositor::Installed()) GTEST_SKIP() << "needs sway, wayvnc, grim and wtype";
+  TSwayCompositor Sway;
+  std::string Why;
+  ASSERT_TRUE(Sway.StartCompositor(Why)) << Why;
+  TChildProcess Program({SKY_PROGRAM}, Sway.ClientEnv());
+  TSwayWindow W;
+  ASSERT_TRUE(WaitUntil([&] { return FindSwayWindow(Sway.Tree(), "sky", W); }, 20000)) << Program.Stderr();
+  ASSERT_TRUE(Sway.AddSeatDevices(Why)) << Why;
+  ASSERT_TRUE(Sway.Command("[app_id=\"sky\"] focus"));
+  // Sky blue in the paint box, away from the cloud's rows; Space again should
+  // the first one come before the program has its keyboard (a later press paints the sky too).
+  const std::string Path = Sway.RuntimeDir() + "/pixel.png";
+  auto SkyShown = [&] {
+    return Sway.Capture(W.X + PaintBoxArea.Left + 300, W.Y + PaintBoxArea.Top + 300, 1, 1, Path) &&
+           (LoadPng(Path).Pixels[0] & 0xFFFFFF) == 0x0000FF;
+  };
+  bool Shown = false;
+  for (int Try = 0; Try < 5 && !Shown; ++Try) {
+    ASSERT_TRUE(Sway.Key("space"));
+    Shown = WaitUntil(SkyShown, 3000);
+  }
+  EXPECT_TRUE(Shown) << Program.Stderr();
+}
+
 INSTANTIATE_TEST_SUITE_P(TitleBars, TSkyWaylandTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "Libdecor" : "Compositor"; });
 
