@@ -25,6 +25,7 @@ struct TCase {
   const char* Forced;    // SKY_WIDGET_SET
   TOutcome Outcome;
   const char* Message;   // the one line, for an error
+  const char* Socket = nullptr;  // WAYLAND_SOCKET
 };
 
 TEST(TWidgetSetChoiceProgramTest, EachRuleStartsTheProgramWhereItSays) {
@@ -41,6 +42,7 @@ TEST(TWidgetSetChoiceProgramTest, EachRuleStartsTheProgramWhereItSays) {
       {"ForcedWayland", true, false, "wayland", TOutcome::Wayland, nullptr},
       {"ForcedWaylandThatRefusesIsTheError", false, true, "wayland", TOutcome::Error,
        "sky: cannot connect to the Wayland compositor \"wayland-sky-none\""},
+      {"AHandedOverSocketThatIsNoneFallsBackToX11", false, true, nullptr, TOutcome::X11, nullptr, "99"},
       {"NothingAnswers", false, false, nullptr, TOutcome::Error,
        "sky: no window system to show the windows on: the Wayland compositor at \""},
   };
@@ -50,6 +52,7 @@ TEST(TWidgetSetChoiceProgramTest, EachRuleStartsTheProgramWhereItSays) {
     if (!C.CompositorNamed) Env.push_back({"WAYLAND_DISPLAY", "wayland-sky-none"});
     Env.push_back({"DISPLAY", C.DisplaySet ? std::optional<std::string>(Xvfb.Display()) : std::nullopt});
     Env.push_back({"SKY_WIDGET_SET", C.Forced ? std::optional<std::string>(C.Forced) : std::nullopt});
+    if (C.Socket) Env.push_back({"WAYLAND_SOCKET", C.Socket});
     switch (C.Outcome) {
       case TOutcome::Wayland: {
         TChildProcess P({SKY_PROGRAM}, Env);

@@ -1,6 +1,7 @@
 #include "WaylandWidgetSet.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,7 +13,14 @@
 
 TReach WaylandReach() {
   const char* Socket = std::getenv("WAYLAND_SOCKET");
-  if (Socket && *Socket) return {true, {}};  // a connection handed over: taken when started
+  if (Socket && *Socket) {  // a connection handed over: taken when started, if it is one
+    char* End = nullptr;
+    const long Fd = std::strtol(Socket, &End, 10);
+    struct stat S {};
+    if (*End == '\0' && Fd >= 0 && Fd <= 0x7FFFFFFF && fstat(int(Fd), &S) == 0 && S_ISSOCK(S.st_mode))
+      return {true, {}};
+    return {false, "WAYLAND_SOCKET names no connection"};
+  }
   const char* Name = std::getenv("WAYLAND_DISPLAY");
   if (!Name || !*Name) return {false, "WAYLAND_DISPLAY is not set"};
   std::string Path, Why;
