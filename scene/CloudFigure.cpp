@@ -1,7 +1,7 @@
 // The cloud: three overlapping puffs without outline.
 #include "shell/Form1.h"
 
-[[gnu::hot]] void TForm1::DrawCloud(std::int32_t X, std::int32_t Y, TColor Colour) {
+void TForm1::DrawCloud(std::int32_t X, std::int32_t Y, TColor Colour) {
   TCanvas& Canvas = PaintBox1->Canvas();
   Canvas.Pen.Style = psClear;
   Canvas.Brush.Color = Colour;

@@ -3,7 +3,7 @@
 #include "scene/SceneGeometry.h"
 #include "shell/Form1.h"
 
-[[gnu::hot]] void TForm1::Timer1Timer(TObject*) {
+void TForm1::Timer1Timer(TObject*) {
   BandRect = CloudBand(CloudY, PaintBox1->Width());
   PaintBox1->Canvas().CopyRect(BandRect, &BackgroundStore->Canvas(), BandRect);
   DrawCloud(CloudX, CloudY, clWhite);

@@ -38,7 +38,7 @@ void TApplication::Finalize() {
   Set.reset();
 }
 
-[[gnu::hot]] TWidgetSet& TApplication::WidgetSet() {
+TWidgetSet& TApplication::WidgetSet() {
   if (!Set) throw EInvalidOperation("The application has no widget set: call Application->Initialize first");
   return *Set;
 }
@@ -66,13 +66,13 @@ void TApplication::ShowMainForm() {
   Main->Show();
 }
 
-[[gnu::hot]] void TApplication::Run() {
+void TApplication::Run() {
   ShowMainForm();
   while (!IsTerminated) Step(NextDeadline());
   DestroyForms();
 }
 
-[[gnu::hot]] void TApplication::Step(std::optional<TMonoTime> Deadline) {
+void TApplication::Step(std::optional<TMonoTime> Deadline) {
   if (IsTerminated) return;
   WidgetSet().WaitEvents(Deadline);
   RunDueTimers();
@@ -82,12 +82,12 @@ void TApplication::ShowMainForm() {
 
 void TApplication::ProcessMessages() { Step(WidgetSet().Now()); }
 
-[[gnu::hot]] std::optional<TMonoTime> TApplication::NextDeadline() const {
+std::optional<TMonoTime> TApplication::NextDeadline() const {
   if (Modal) return std::nullopt;  // timers pause while a modal form runs
   return Queue.NextDeadline();
 }
 
-[[gnu::hot]] void TApplication::RunDueTimers() {
+void TApplication::RunDueTimers() {
   if (Modal || IsTerminated) return;
   const TMonoTime Now = WidgetSet().Now();
   Queue.BeginTurn();
@@ -98,16 +98,16 @@ void TApplication::ProcessMessages() { Step(WidgetSet().Now()); }
   }
 }
 
-[[gnu::hot]] void TApplication::PresentAll() {
+void TApplication::PresentAll() {
   for (TForm* F : Forms) F->PresentDamage();
 }
 
-[[gnu::hot]] void TApplication::EndDispatch() {
+void TApplication::EndDispatch() {
   ++Serial;
   PresentAll();
 }
 
-[[gnu::hot]] void TApplication::Dispatch(const std::function<void()>& Handler) {
+void TApplication::Dispatch(const std::function<void()>& Handler) {
   try {
     try {
       Handler();

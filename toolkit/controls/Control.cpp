@@ -47,7 +47,7 @@ static std::int32_t FarEdge(std::int32_t Start, std::int32_t Extent) {
                                              std::numeric_limits<std::int32_t>::max()));
 }
 
-[[gnu::hot]] TRect TControl::BoundsRect() const {
+TRect TControl::BoundsRect() const {
   return {ControlLeft, ControlTop, FarEdge(ControlLeft, ControlWidth), FarEdge(ControlTop, ControlHeight)};
 }
 
@@ -66,7 +66,7 @@ void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width
   NotifyAccessible(TAccessibleChange::Bounds);
 }
 
-[[gnu::hot]] TCanvas& TControl::Canvas() {
+TCanvas& TControl::Canvas() {
   if (!ControlCanvas) {
     Target = std::make_unique<TControlCanvasTarget>(*this);
     ControlCanvas = std::make_unique<TCanvas>(*Target);

@@ -11,10 +11,10 @@
 //   accessibility     AccessibleRole and the others where it is no plain canvas,
 //                     NotifyAccessible when its name or state changes;
 //   DefineProperties  the properties a layout may set (calling the base's first);
-// and marks [[gnu::hot]] any routine of its that a timer's tick runs, as the
-// toolkit's tick routines are, so that the linker places them together. A
-// layout makes it once the program has registered the class
-// (RegisterComponentClass, ComponentClasses.h).
+// and, for a routine of its that every timer tick runs, a line in the
+// program's list of the tick's routines (shell/tick-path.ld), which the linker
+// places together. A layout makes the control once the program has registered
+// the class (RegisterComponentClass, ComponentClasses.h).
 
 #include <cstdint>
 #include <memory>

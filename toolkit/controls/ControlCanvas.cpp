@@ -5,7 +5,7 @@
 #include "Form.h"
 #include "toolkit/base/Exceptions.h"
 
-[[gnu::hot]] const TPixelSurface& TControlCanvasTarget::RequireSurface() {
+const TPixelSurface& TControlCanvasTarget::RequireSurface() {
   TForm* Form = Control.Parent();
   if (!Form) throw EInvalidOperation("Control '" + Control.Name() + "' has no parent window");
   Form->HandleNeeded();
@@ -17,15 +17,15 @@
   return View;
 }
 
-[[gnu::hot]] void TControlCanvasTarget::Damaged(const TRect& Area) {
+void TControlCanvasTarget::Damaged(const TRect& Area) {
   if (TForm* Form = Control.Parent())
     Form->AddDamage({Area.Left + Control.Left(), Area.Top + Control.Top(),
                      Area.Right + Control.Left(), Area.Bottom + Control.Top()});
 }
 
-[[gnu::hot]] TPixelWrites* TControlCanvasTarget::Writes() {
+TPixelWrites* TControlCanvasTarget::Writes() {
   TForm* Form = Control.Parent();
   return Form ? &Form->Writes() : nullptr;
 }
 
-[[gnu::hot]] TPoint TControlCanvasTarget::WritesOrigin() { return {Control.Left(), Control.Top()}; }
+TPoint TControlCanvasTarget::WritesOrigin() { return {Control.Left(), Control.Top()}; }

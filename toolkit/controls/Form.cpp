@@ -119,7 +119,7 @@ TCanvas& TForm::Canvas() {
   return *FormCanvas;
 }
 
-[[gnu::hot]] void TForm::HandleNeeded() {
+void TForm::HandleNeeded() {
   if (NativeWindow) return;
   TWindowParams P;
   P.Left = FormLeft;
@@ -198,12 +198,12 @@ void TForm::RepaintArea(const TRect& Area) {
     if (!IntersectRect(Control->BoundsRect(), R).IsEmpty()) Control->Paint();
 }
 
-[[gnu::hot]] void TForm::AddDamage(const TRect& Area) {
+void TForm::AddDamage(const TRect& Area) {
   Damage = UnionRect(Damage, Area);
   PixelWrites.Written(Area);
 }
 
-[[gnu::hot]] void TForm::PresentDamage() {
+void TForm::PresentDamage() {
   if (!NativeWindow || !IsShown || Damage.IsEmpty()) return;
   const TRect Area = Damage;
   Damage = {};

@@ -7,7 +7,7 @@
 
 TPaintBox::TPaintBox(TComponent* Owner) : TControl(Owner) {}
 
-[[gnu::hot]] void TPaintBox::RequireContext() {
+void TPaintBox::RequireContext() {
   const std::uint64_t Serial = Application->DispatchSerial();
   if (ContextSerial == Serial) return;
   if (!Application->WidgetSet().GrantWindowContext(*Parent()->Window()))

@@ -52,7 +52,7 @@ void TTimer::UpdateTimer() {
   }
 }
 
-[[gnu::hot]] void TTimer::Tick() {
+void TTimer::Tick() {
   if (!Handler || InTick) return;
   struct TTickScope {
     TTimer& T;

@@ -24,7 +24,7 @@ void TTimerQueue::Disarm(const TTimer& Timer) {
   std::erase_if(Entries, [&](const TEntry& E) { return E.Timer == &Timer; });
 }
 
-[[gnu::hot]] std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
+std::optional<TMonoTime> TTimerQueue::NextDeadline() const {
   if (Entries.empty()) return std::nullopt;
   return std::min_element(Entries.begin(), Entries.end(),
                           [](const TEntry& A, const TEntry& B) { return A.Next < B.Next; })
@@ -33,7 +33,7 @@ void TTimerQueue::Disarm(const TTimer& Timer) {
 
 // Picks the earliest due timer afresh each time, since a tick may arm, disarm
 // or destroy timers.
-[[gnu::hot]] TTimer* TTimerQueue::TakeDue(TMonoTime Now) {
+TTimer* TTimerQueue::TakeDue(TMonoTime Now) {
   TEntry* Earliest = nullptr;
   for (TEntry& E : Entries)
     if (E.Next <= Now && E.Turn != Turns && (!Earliest || E.Next < Earliest->Next)) Earliest = &E;

@@ -43,7 +43,7 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
 
 // The context is asked for at the first drawing, not at creation, and kept for
 // the image's life once granted; a refusal is retried at the next drawing.
-[[gnu::hot]] const TPixelSurface& TBitmap::RequireSurface() {
+const TPixelSurface& TBitmap::RequireSurface() {
   if (!HasContext) {
     if (!GraphicsPlatform().GrantImageContext()) throw EInvalidOperation(SCannotDraw);
     HasContext = true;

@@ -29,7 +29,7 @@ class TBitmap final : private TCanvasTarget {
  private:
   const TPixelSurface& RequireSurface() override;
   void Damaged(const TRect& Area) override { PixelWrites.Written(Area); }
-  [[gnu::hot]] TPixelWrites* Writes() override { return &PixelWrites; }
+  TPixelWrites* Writes() override { return &PixelWrites; }
 
   std::unique_ptr<TPixel[]> Memory;
   TPixelSurface Pixels;

@@ -36,7 +36,7 @@ struct TCopyAxis {
 
 // A rectangle's corners on one axis become start and size; extents of opposite
 // sign mirror the copy, as negative extents do for StretchBlt.
-[[gnu::hot]] static TCopyAxis MakeCopyAxis(std::int32_t D1, std::int32_t D2, std::int32_t S1, std::int32_t S2,
+static TCopyAxis MakeCopyAxis(std::int32_t D1, std::int32_t D2, std::int32_t S1, std::int32_t S2,
                                            std::int32_t DestLimit, std::int32_t SourceLimit) {
   TCopyAxis Axis;
   Axis.Mirror = (D2 < D1) != (S2 < S1);
@@ -138,7 +138,7 @@ static void DifferingSpan(const TPixel* A, const TPixel* B, std::int64_t N, std:
 }
 
 // R moved by O, if that fits in 32 bits.
-[[gnu::hot]] static std::optional<TRect> Offset(const TRect& R, TPoint O) {
+static std::optional<TRect> Offset(const TRect& R, TPoint O) {
   const std::int64_t L = std::int64_t(R.Left) + O.X, T = std::int64_t(R.Top) + O.Y;
   const std::int64_t Rt = std::int64_t(R.Right) + O.X, B = std::int64_t(R.Bottom) + O.Y;
   const auto Fits = [](std::int64_t V) { return V >= INT32_MIN && V <= INT32_MAX; };
@@ -178,7 +178,7 @@ struct TClippedCopy {
 };
 
 // None when no destination pixel reads a source pixel.
-[[gnu::hot]] static std::optional<TClippedCopy> ClipCopy(const TRect& Dest, const TRect& Source,
+static std::optional<TClippedCopy> ClipCopy(const TRect& Dest, const TRect& Source,
                                                          const TPixelSurface& D, const TPixelSurface& S) {
   TClippedCopy C;
   C.X = MakeCopyAxis(Dest.Left, Dest.Right, Source.Left, Source.Right, D.Width, S.Width);
@@ -209,7 +209,7 @@ struct TRowCopy {
 // made (none when a store does not count its writes, or the two are one store,
 // whose copy may change its own source), and narrows Look (area-relative) to
 // the part written since and sets Remembered when the copy is the one remembered.
-[[gnu::hot]] static std::optional<TCopyMemo> RecallCopy(const TRowCopy& Rows, TCanvasTarget& DestTarget,
+static std::optional<TCopyMemo> RecallCopy(const TRowCopy& Rows, TCanvasTarget& DestTarget,
                                                         TPixelWrites* DestWrites, TCanvasTarget& SourceTarget,
                                                         TPixelWrites* SourceWrites, std::uint64_t SourceStamp,
                                                         TRect& Look, bool& Remembered) {
@@ -236,7 +236,7 @@ struct TRowCopy {
 // written (destination coordinates). The rows are short and far apart, and
 // seldom in the cache: asking for a few rows ahead keeps many of their lines on
 // the way at once.
-[[gnu::hot]] static TRect CopyRows(const TRowCopy& Rows, const TRect& Look, bool Whole) {
+static TRect CopyRows(const TRowCopy& Rows, const TRect& Look, bool Whole) {
   const std::int64_t LookRows = Look.Height();
   const auto RowAt = [&](std::int64_t K) { return Look.Top + (Rows.Backward ? LookRows - 1 - K : K); };
   const auto Prefetch = [&](std::int64_t K) {
@@ -271,7 +271,7 @@ struct TRowCopy {
 // (or, for a copy remembered, the part written since), and the damage is the
 // box of those spans, so that a window presents what the copy changed, not all
 // it covered.
-[[gnu::hot]] static void CopyPlain(const TClippedCopy& C, const TPixelSurface& D, const TPixelSurface& S,
+static void CopyPlain(const TClippedCopy& C, const TPixelSurface& D, const TPixelSurface& S,
                                    TCanvasTarget& DestTarget, TCanvasTarget& SourceTarget,
                                    TPixelWrites* SourceWrites, std::uint64_t SourceStamp) {
   const TPoint SourceTopLeft{std::int32_t(C.X.SourceStart + C.X.First), std::int32_t(C.Y.SourceStart + C.Y.First)};
@@ -333,7 +333,7 @@ static void CopyStretched(const TClippedCopy& C, const TPixelSurface& D, const T
 // neighbour. Destination pixels whose source pixel lies off the source surface,
 // or that lie off this surface, are left alone; the brush's colour is the
 // pattern of the operations that use one.
-[[gnu::hot]] void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
+void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
   if (Canvas == nullptr || Dest.Width() == 0 || Dest.Height() == 0 || Source.Width() == 0 ||
       Source.Height() == 0)
     return;

@@ -6,7 +6,7 @@
 
 // Paints the GDI ellipse of the normalised box with Pen and Brush, clipped to the
 // surface, and reports the clipped box as damage when anything was painted.
-[[gnu::hot]] void TCanvas::Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
+void TCanvas::Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
   const TPixelSurface& S = Surface();
   TEllipseStyle Style;
   Style.PenSolid = Pen.Style == psSolid;

@@ -276,7 +276,7 @@ struct TEllipseRowPainter {
   const TEllipseStyle& Style;
   std::int64_t Left, Top, Width, FirstRow, LastRow;
 
-  [[gnu::hot]] void Row(std::int64_t Y, std::int64_t L, std::int64_t R, std::int64_t FL,
+  void Row(std::int64_t Y, std::int64_t L, std::int64_t R, std::int64_t FL,
                         std::int64_t FR) const {
     if (Y < FirstRow || Y >= LastRow) return;
     Y += Top;
@@ -296,12 +296,12 @@ struct TEllipseRowPainter {
   }
 
   // Inside given in absolute columns FL..FR-1.
-  [[gnu::hot]] void Pair(const TEllipseRowPair& P, std::int64_t FL, std::int64_t FR) const {
+  void Pair(const TEllipseRowPair& P, std::int64_t FL, std::int64_t FR) const {
     const std::int64_t L = Left + P.Outer, R = Left + Width - P.Outer;
     Row(P.Lower, L, R, FL, FR);
     if (P.Upper != P.Lower) Row(P.Upper, L, R, FL, FR);
   }
-  [[gnu::hot]] void Pair(const TEllipseRowPair& P) const {
+  void Pair(const TEllipseRowPair& P) const {
     Pair(P, Left + P.Inner + 1, Left + Width - 1 - P.Inner);
   }
 };
@@ -309,7 +309,7 @@ struct TEllipseRowPainter {
 // Paints the outline's rows inside Painter's window: a wide pen covers each
 // span minus the inside of the box inset by PenWidth-1.
 template <class TInt>
-[[gnu::hot]] static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height,
+static void TraceAndPaint(const TEllipseRowPainter& Painter, std::int64_t Height,
                                        std::int32_t PenWidth) {
   TEllipseTracer<TInt> Outline(Painter.Width, Height, Painter.FirstRow, Painter.LastRow);
   TEllipseRowPair P;
@@ -335,7 +335,7 @@ template <class TInt>
   }
 }
 
-[[gnu::hot]] TRect PaintEllipse(const TPixelSurface& S, const TRect& Box, const TEllipseStyle& Style) {
+TRect PaintEllipse(const TPixelSurface& S, const TRect& Box, const TEllipseStyle& Style) {
   const TRect Clip = S.Clip(Box);
   if (Clip.IsEmpty() || (!Style.PenSolid && !Style.BrushSolid)) return {};
   const std::int64_t Width = Box.Width(), Height = Box.Height();

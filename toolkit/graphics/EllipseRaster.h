@@ -36,10 +36,10 @@ constexpr bool EllipseFitsInt64(std::int64_t Width, std::int64_t Height) {
 template <class TInt>
 class TEllipseTracer {
  public:
-  [[gnu::hot]] TEllipseTracer(std::int64_t Width, std::int64_t Height, std::int64_t FirstRow,
+  TEllipseTracer(std::int64_t Width, std::int64_t Height, std::int64_t FirstRow,
                               std::int64_t LastRow);
   // The next row pair, or false once the outline or the window is done.
-  [[gnu::hot]] bool Next(TEllipseRowPair& Rows);
+  bool Next(TEllipseRowPair& Rows);
 
  private:
   // The error of the step at column I, row pair J of the trace, from scratch.

@@ -43,7 +43,7 @@ void PrepareGlyphs(const TFont& Font, const std::string& Text) {
   for (std::size_t Pos = 0; Pos < Text.size();) It->second->Glyph(NextCodePoint(Text, Pos));
 }
 
-[[gnu::hot]] void RestFontFaces() {
+void RestFontFaces() {
   if (!FacesAwake) return;
   FacesAwake = false;
   for (auto& [Key, Face] : Faces())

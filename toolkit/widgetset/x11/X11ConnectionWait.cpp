@@ -22,7 +22,7 @@ TX11ConnectionWait::~TX11ConnectionWait() {
   if (Set >= 0) close(Set);
 }
 
-[[gnu::hot]] int TX11ConnectionWait::Wait(const timespec* Timeout) {
+int TX11ConnectionWait::Wait(const timespec* Timeout) {
   if (Set >= 0) {
     epoll_event Ready;
     const int R = epoll_pwait2(Set, &Ready, 1, Timeout, nullptr);

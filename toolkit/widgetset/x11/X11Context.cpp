@@ -64,7 +64,7 @@ void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
   Height = Fit.Height;
 }
 
-[[gnu::hot]] void TX11Context::SettlePresents() {
+void TX11Context::SettlePresents() {
   auto AnyInFlight = [this] {
     return std::any_of(Windows.begin(), Windows.end(), [](TX11Window* W) { return W->Pixels().InFlight(); });
   };
@@ -76,7 +76,7 @@ void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
   for (TX11Window* W : Windows) W->Pixels().Settled();
 }
 
-[[gnu::hot]] void TX11Context::Flush() {
+void TX11Context::Flush() {
   XFlush(Dpy);
   FlushedBefore = NextRequest(Dpy);
 }
@@ -90,7 +90,7 @@ void TX11Context::RoundTrip() {
   Flush();
 }
 
-[[gnu::hot]] TX11PresentFence* TX11Context::PresentFence() {
+TX11PresentFence* TX11Context::PresentFence() {
   if (!FenceTried) {
     FenceTried = true;
     Fence = TX11PresentFence::Create(*this);

@@ -123,7 +123,7 @@ void TX11Framebuffer::Convert(const TRect& R) {
   }
 }
 
-[[gnu::hot]] void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
+void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   const TRect R = IntersectRect(Area, Cur.Pixels.Bounds());
   if (R.IsEmpty()) return;
   if (Cur.Separate) {
@@ -145,6 +145,6 @@ void TX11Framebuffer::Convert(const TRect& R) {
   C.Flush();
 }
 
-[[gnu::hot]] void TX11Framebuffer::Completed(unsigned long Serial) {
+void TX11Framebuffer::Completed(unsigned long Serial) {
   if (PendingSerial != 0 && Serial >= PendingSerial) PendingSerial = 0;
 }

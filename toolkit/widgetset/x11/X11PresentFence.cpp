@@ -41,13 +41,13 @@ TX11PresentFence::~TX11PresentFence() {
 }
 
 // Every byte of the pixel holds the value or 0, whatever the depth and byte order.
-[[gnu::hot]] int TX11PresentFence::Shown() const {
+int TX11PresentFence::Shown() const {
   const std::uint32_t Word = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(Memory.Info.shmaddr),
                                              __ATOMIC_ACQUIRE);
   return int((Word | Word >> 8 | Word >> 16 | Word >> 24) & 0xFF);
 }
 
-[[gnu::hot]] void TX11PresentFence::Mark() {
+void TX11PresentFence::Mark() {
   // A value comes round again only after the pixel has shown every other, so
   // the one it shows is never an old Mark's taken for the latest.
   if (Unconfirmed == Count - 1) {
@@ -59,7 +59,7 @@ TX11PresentFence::~TX11PresentFence() {
   ++Unconfirmed;
 }
 
-[[gnu::hot]] bool TX11PresentFence::Passed() {
+bool TX11PresentFence::Passed() {
   if (Unconfirmed > 0 && Shown() == Last) Unconfirmed = 0;
   return Unconfirmed == 0;
 }

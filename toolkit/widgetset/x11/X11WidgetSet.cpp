@@ -146,13 +146,13 @@ class TX11WidgetSet final : public TWidgetSet {
 
   TFontSource* Fonts() override { return &FontconfigFontSource(); }
 
-  [[gnu::hot]] TMonoTime Now() override {
+  TMonoTime Now() override {
     timespec T{};
     clock_gettime(CLOCK_MONOTONIC, &T);
     return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
   }
 
-  [[gnu::hot]] void WaitEvents(std::optional<TMonoTime> Deadline) override {
+  void WaitEvents(std::optional<TMonoTime> Deadline) override {
     Display* D = Ctx->Dpy;
     // Right after a present's flush the first look needs no read of its own.
     bool Read = !Ctx->JustFlushed();

@@ -212,7 +212,7 @@ void TX11Window::Show() {
   }
 }
 
-[[gnu::hot]] void TX11Window::Present(const TRect& Area) {
+void TX11Window::Present(const TRect& Area) {
   if (!Gone) Buffer.Present(Win, Gc, Area);
 }
 

@@ -20,7 +20,7 @@ class TX11Window final : public TNativeWindow {
   TX11Window& operator=(const TX11Window&) = delete;
 
   // Handed out for drawing only once the server has read what was presented from it.
-  [[gnu::hot]] const TPixelSurface& Framebuffer() override {
+  const TPixelSurface& Framebuffer() override {
     C.SettlePresents();
     return Buffer.Surface();
   }
