@@ -36,11 +36,21 @@ xdotool mousemove --window "$win" 52 436 click 1
 sleep 0.5
 xwd -id "$win" -silent | convert xwd:- "$out/sky.png"
 
-for i in $(seq -w 0 39); do
+# A frame every 100 ms or so; each is shown for the time until the next one was
+# taken (in hundredths of a second, rounded on the running total), so that the
+# cloud drifts as fast as it did, however long each capture took.
+frames=()
+start=$(date +%s%N)
+previous=0
+for i in $(seq -w 0 40); do
+  now=$((($(date +%s%N) - start) / 10000000))  # hundredths since the first frame
+  if [ "$i" != 00 ]; then frames+=(-delay $((now - previous)) "$work/frame-$last.xwd"); fi
+  previous=$now last=$i
+  [ "$i" = 40 ] && break
   xwd -id "$win" -silent >"$work/frame-$i.xwd"
   sleep 0.1
 done
-convert -delay 10 -loop 0 "$work"/frame-*.xwd -crop 597x100+15+49 +repage -layers Optimize "$out/sky-drift.gif"
+convert -loop 0 "${frames[@]}" -crop 597x100+15+49 +repage -layers Optimize "$out/sky-drift.gif"
 
 kill "$sky_pid"
 wait "$sky_pid" 2>/dev/null || true
