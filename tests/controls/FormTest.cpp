@@ -260,6 +260,19 @@ TEST_F(TFormTest, ANewWindowsCaptionsAreRenderedBeforeItAndTheFontEngineHasLetGo
   EXPECT_GT(Ink, 10);
 }
 
+// A caption with glyphs not yet kept loads the font engine as it is drawn;
+// the loop lets it go again once it is idle after the drawing.
+TEST_F(TFormTest, TheLoopLetsTheFontEngineGoOnceItIsIdleAfterDrawingNewGlyphs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the platform renders the glyphs: no font engine of ours is loaded";
+#endif
+  Form1->Button1->SetCaption("\u00C7\u00D0\u00DE\u00F0");  // glyphs no other test renders
+  Form1->Button1->Repaint();
+  ASSERT_TRUE(LibraryLoaded("libfreetype")) << "no new glyph was rendered";
+  Driver.ProcessMessages();
+  EXPECT_FALSE(LibraryLoaded("libfreetype"));
+}
+
 TEST_F(TFormTest, ControlsAtExtremeBoundsDrawOnlyWhatLiesInTheWindow) {
   const std::vector<TRect> Bounds{{Max, Max, Max, Max}, {Min, Min, Max, Max}, {-10, 5, 100, 100}, {600, 440, Max, Max}};
   for (const TRect& B : Bounds) {
