@@ -137,11 +137,10 @@ void TForm::HandleNeeded() {
   // pixels exist, so that the font configuration, held only while a font is
   // looked up, and the font engine, held only while glyphs are rendered, never
   // share the memory peak with the framebuffer. The framebuffer's address space
-  // (its pixels and a converted copy at most) is held during the lookup, mapped
-  // but never usable, so never resident: short of it, start-up then still fails
-  // at the framebuffer with the out-of-memory line, not inside the font source,
-  // which may rewrite its caches empty. Without that room, or a face, the first
-  // drawing looks.
+  // (its pixels and a converted copy at most) is held meanwhile, mapped but
+  // never usable, so never resident: where it cannot be had, start-up ends
+  // with the out-of-memory line at once, and a font source that checks its own
+  // room before a lookup checks it beside the framebuffer's.
   {
     const TAddressSpaceHold Room(2 * std::size_t(FormWidth) * std::size_t(FormHeight) * sizeof(TPixel));
     if (!Room.Held()) throw std::bad_alloc();
