@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,60 @@ TEST(TProgramFaultTest, ADisplayThatRefusesTheConnectionIsReportedInOneLine) {
   }
   unlink(Cookies.c_str());
   unlink(Empty.c_str());
+  rmdir(Dir);
+}
+
+struct TCauseCase {
+  const char* Name;
+  std::string Limit;  // a bash command run before the program starts
+  bool AuthorityPipe;  // XAUTHORITY names a pipe nobody writes to
+  bool Runs;           // shows its window, without text
+  std::string Line;    // after "sky: "; DISPLAY stands for the display's name
+};
+
+// Each line names the real cause: descriptors used up before the connection
+// and before the font lookup (both said only what failed), and an authority
+// file that is a pipe, whose reading held the connection up until the
+// start-up bound blamed the server.
+TEST(TProgramFaultTest, EachLineNamesTheRealCause) {
+  if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
+  TXvfbServer Server;
+  ASSERT_TRUE(Server.Start("640x480x24"));
+  char Dir[] = "/tmp/sky-fault-cause-XXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  const std::string Pipe = std::string(Dir) + "/authority";
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  const TCauseCase Cases[] = {
+      {"NoDescriptorForTheConnection", "ulimit -n 4", false, false,
+       "cannot open display \"DISPLAY\": Too many open files"},
+      {"NoDescriptorForTheFontLookup", "ulimit -n 6", false, true,
+       "cannot look up the font \"sans-serif\": Too many open files; text will not be drawn"},
+      {"AuthorityFileAPipe", "true", true, false,
+       "cannot open display \"DISPLAY\": the authority file \"" + Pipe + "\" (XAUTHORITY) is not a file"},
+  };
+  for (const TCauseCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Line = "sky: " + C.Line + "\n";
+    if (const std::size_t At = Line.find("DISPLAY"); At != std::string::npos) Line.replace(At, 7, Server.Display());
+    TChildProcess::TEnv Env;
+    if (C.AuthorityPipe) Env.emplace_back("XAUTHORITY", Pipe);
+    // The descriptors the test leaves open are closed first, so the limit counts the program's own.
+    const std::string CloseInherited =
+        "for f in /proc/$$/fd/*; do f=${f##*/}; [ \"$f\" -gt 2 ] && eval \"exec $f>&-\"; done; ";
+    TRealProgram Program(SKY_PROGRAM, Server.Display(), Env,
+                         {"bash", "-c", CloseInherited + C.Limit + "; \"$0\"; exit $?"});
+    if (C.Runs) {
+      ASSERT_TRUE(Program.WaitWindow()) << Program.Process().Stderr();
+      Program.SendDeleteWindow();
+      ASSERT_TRUE(Program.WaitExit(10000));
+      EXPECT_EQ(Program.ExitStatus(), 0);
+      EXPECT_EQ(Program.Process().Stderr(), Line);
+    } else {
+      EXPECT_TRUE(EndedWithOneLine(Program.Process(), Line));
+      EXPECT_EQ(Program.Process().Stderr(), Line);
+    }
+  }
+  unlink(Pipe.c_str());
   rmdir(Dir);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <set>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "LibrarySymbol.h"
+#include "toolkit/base/Exceptions.h"
 
 namespace {
 
@@ -222,7 +224,17 @@ class TCaughtStderr {
   int Pipe[2] = {-1, -1};
 };
 
+// fontconfig needs a descriptor for each file it reads (the library, its
+// configuration, a cache, a folder); without one it finds no fonts and says
+// nothing of why, so the lookup fails first, naming the cause.
+void RequireDescriptor(const std::string& Name) {
+  const int Fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) throw EOutOfResources("cannot look up the font \"" + Name + "\": " + std::strerror(errno));
+  close(Fd);
+}
+
 bool LookUp(const std::string& Name, std::int32_t PixelSize, std::string& File, int& Index) {
+  RequireDescriptor(Name);
   TFontconfig Fc;
   if (!Fc.Library) return false;
   TFontSets Fonts(Fc);

@@ -10,6 +10,7 @@
 
 #include "FontSource.h"
 #include "GraphicsPlatform.h"
+#include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 
 namespace {
@@ -31,7 +32,13 @@ void PrepareFontFace(const TFont& Font) {
   if (Faces().count(Key)) return;
   TFontSource* Source = GraphicsPlatform().Fonts();
   if (!Source) return;
-  if (std::unique_ptr<TFontFace> Face = Source->OpenFace(Key.first, Key.second)) {
+  std::unique_ptr<TFontFace> Face;
+  try {
+    Face = Source->OpenFace(Key.first, Key.second);
+  } catch (const EOutOfResources&) {
+    return;  // the first use looks again, and says why it failed
+  }
+  if (Face) {
     FacesAwake = true;
     Faces().emplace(std::move(Key), std::move(Face));
   }
@@ -61,12 +68,18 @@ TFontFace* FindFontFace(const TFont& Font) {
   auto It = Faces.find(Key);
   if (It == Faces.end()) {
     TFontSource* Source = GraphicsPlatform().Fonts();
-    std::unique_ptr<TFontFace> Face = Source ? Source->OpenFace(Font.Name, PixelSize) : nullptr;
+    std::unique_ptr<TFontFace> Face;
+    std::string Failure;
+    try {
+      if (Source) Face = Source->OpenFace(Font.Name, PixelSize);
+    } catch (const EOutOfResources& E) {
+      Failure = E.Message();
+    }
     FacesAwake = FacesAwake || Face;
     if (!Face && !Reported) {
       Reported = true;
-      std::fprintf(stderr, "%s: no font found for \"%s\"; text will not be drawn\n", ProgramName(),
-                   Font.Name.c_str());
+      if (Failure.empty()) Failure = "no font found for \"" + Font.Name + "\"";
+      std::fprintf(stderr, "%s: %s; text will not be drawn\n", ProgramName(), Failure.c_str());
     }
     if (!Source) return nullptr;
     It = Faces.emplace(std::move(Key), std::move(Face)).first;

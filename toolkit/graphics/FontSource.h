@@ -14,7 +14,9 @@ class TFontSource {
   virtual ~TFontSource() = default;
   // The face that best matches Name (a family, or a pattern such as
   // "sans-serif:bold") at PixelSize pixels to the em on a 96 dpi screen; null
-  // when there is none.
+  // when there is none. Throws EOutOfResources, naming the cause, where the
+  // lookup cannot be made (too few descriptors left), std::bad_alloc where
+  // memory runs out.
   virtual std::unique_ptr<TFontFace> OpenFace(const std::string& Name, std::int32_t PixelSize) = 0;
 };
 

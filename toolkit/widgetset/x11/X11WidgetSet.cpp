@@ -6,6 +6,7 @@
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "X11Printable.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
+#include "toolkit/base/OutOfMemory.h"
 #include "toolkit/fontconfig/FontconfigSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
 
@@ -40,14 +42,18 @@ bool IsLocalDisplay(const char* Name) {
 // Returns the reason as written; on success anything written meanwhile goes
 // on to stderr. A connection that breaks meanwhile ends the process with the
 // line of a display that cannot be opened (Shown names it).
-Display* OpenDisplayQuietly(const char* Name, const std::string& Shown, std::string& Reason) {
+// Error is the errno the failed connection left, which names the cause where
+// the server gave no reason (descriptors or memory used up).
+Display* OpenDisplayQuietly(const char* Name, const std::string& Shown, std::string& Reason, int& Error) {
   int Pipe[2];
   std::fflush(stderr);
   const int Saved = dup(STDERR_FILENO);
   if (Saved < 0 || pipe(Pipe) != 0) {
     if (Saved >= 0) close(Saved);
     BeginConnecting(Shown, STDERR_FILENO);
+    errno = 0;
     Display* D = XOpenDisplay(Name);
+    Error = errno;
     EndConnecting();
     return D;
   }
@@ -56,7 +62,9 @@ Display* OpenDisplayQuietly(const char* Name, const std::string& Shown, std::str
   fcntl(Pipe[1], F_SETFL, O_NONBLOCK);  // a reason longer than the pipe is cut, never waited on
   dup2(Pipe[1], STDERR_FILENO);
   close(Pipe[1]);
+  errno = 0;
   Display* D = XOpenDisplay(Name);
+  Error = errno;
   EndConnecting();
   std::fflush(stderr);
   dup2(Saved, STDERR_FILENO);
@@ -237,13 +245,28 @@ std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationCla
   // Sizing a framebuffer's memory file beyond the file-size limit must fail
   // (EFBIG, and the framebuffer goes elsewhere), not kill the process.
   if (sigaction(SIGXFSZ, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGXFSZ, SIG_IGN);
+  // Xlib reads the authority file as it comes: a pipe or a device there would
+  // hold the connection up for good, and the start-up bound would blame the server.
+  if (const char* Auth = std::getenv("XAUTHORITY"); Auth && *Auth) {
+    struct stat St {};
+    if (stat(Auth, &St) == 0 && (S_ISFIFO(St.st_mode) || S_ISCHR(St.st_mode) || S_ISSOCK(St.st_mode))) {
+      std::fprintf(stderr, "%s: cannot open display \"%s\": the authority file \"%s\" (XAUTHORITY) is not a file\n",
+                   ProgramName(), Shown.c_str(), PrintableText(Auth).c_str());
+      std::exit(1);
+    }
+  }
   std::string Reason;
-  C->Dpy = OpenDisplayQuietly(Name, Shown, Reason);
+  int Error = 0;
+  C->Dpy = OpenDisplayQuietly(Name, Shown, Reason, Error);
   // Xlib takes a negative screen number in the name ":0.-1" as it stands.
   if (C->Dpy && (DefaultScreen(C->Dpy) < 0 || DefaultScreen(C->Dpy) >= ScreenCount(C->Dpy))) {
     XCloseDisplay(C->Dpy);
     C->Dpy = nullptr;
     Reason = "the display has no such screen";
+  }
+  if (!C->Dpy && Reason.empty()) {
+    if (Error == ENOMEM) ExitOutOfMemory();
+    if (Error == EMFILE || Error == ENFILE) Reason = std::strerror(Error);
   }
   if (!C->Dpy) {
     Reason = PrintableReason(Reason);
