@@ -1,5 +1,6 @@
 // A form on the Win32 widget set, on a display: its colour is the system's
-// button face as the platform reports it, and follows the system's change of it.
+// button face as the platform reports it, and follows the system's change of it;
+// a button under the pointer is hot until the pointer leaves the window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/Button.h"
 #include "toolkit/widgetset/win32/Win32WidgetSet.h"
 
 namespace {
@@ -68,6 +70,26 @@ TEST_F(TWin32FormTest, TheFormShowsTheSystemsButtonFaceAndFollowsItsChange) {
   const bool Followed = PumpUntil([&] { return Shows(Changed); });
   SetSysColors(1, &Element, &Face);
   EXPECT_TRUE(Followed) << "the form did not take the new button face " << std::hex << Changed;
+}
+
+// The leave is asked of the platform only while a hot control needs it (wine
+// watches for it by polling the pointer), and it still comes then.
+TEST_F(TWin32FormTest, AButtonUnderThePointerIsHotUntilThePointerLeavesTheWindow) {
+  auto* Button = new TButton(Form);
+  Button->SetBounds(120, 60, 75, 25);
+  Button->SetParent(Form);
+  ASSERT_TRUE(PumpUntil([&] { return Shows(GetSysColor(COLOR_BTNFACE)); }));
+  POINT P{20, 20};  // over the form, not the button
+  ClientToScreen(Window, &P);
+  SetCursorPos(P.x, P.y);
+  POINT OverButton{150, 70};
+  ClientToScreen(Window, &OverButton);
+  SetCursorPos(OverButton.x, OverButton.y);
+  EXPECT_TRUE(PumpUntil([&] { return Button->Hot(); })) << "the button did not become hot";
+  RECT Outer;
+  GetWindowRect(Window, &Outer);
+  SetCursorPos(Outer.right + 40, Outer.bottom + 40);
+  EXPECT_TRUE(PumpUntil([&] { return !Button->Hot(); })) << "the button stayed hot after the pointer left";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct TRow {
   TWin32Facts Facts{};
   LRESULT Result = 0;
   std::vector<TRect> Exposed{};  // an Exposed event of each, in order
+  bool LeaveWanted = true;       // the controls want to hear of the pointer's leave
 };
 
 TWindowEvent At(std::int32_t X, std::int32_t Y, TMouseButton Button = TMouseButton::Left) {
@@ -104,6 +105,8 @@ TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
       {"the last release ends it", WM_LBUTTONUP, 0, Point(10, 11), TStep::ReleaseCapture, TKind::MouseUp, At(10, 11)},
       {"the middle button", WM_MBUTTONDOWN, MK_MBUTTON, Point(1, 2), TStep::Capture, TKind::MouseDown,
        At(1, 2, TMouseButton::Middle)},
+      {"no control wants the leave: none asked for", WM_MOUSEMOVE, 0, Point(29, 40), TStep::None, TKind::MouseMove,
+       At(29, 40), {}, 0, {}, false},
       {"a move asks for the leave", WM_MOUSEMOVE, 0, Point(30, 40), TStep::TrackLeave, TKind::MouseMove, At(30, 40)},
       {"the next move is tracked already", WM_MOUSEMOVE, 0, Point(30, 41), TStep::None, TKind::MouseMove,
        At(30, 41)},
@@ -135,6 +138,7 @@ TEST(TWin32TranslationTest, EachMessageBecomesItsEventAndItsStep) {
   TWin32Input Input;
   for (const TRow& R : Rows) {
     SCOPED_TRACE(R.What);
+    Input.LeaveWanted = R.LeaveWanted;
     const TWin32Translation T = TranslateWin32Message(R.Msg, R.W, R.L, R.Facts, Input);
     if (T.Step == TStep::TrackLeave) Input.TrackingLeave = true;  // as the platform grants it
     EXPECT_EQ(int(T.Step), int(R.Step));

@@ -32,6 +32,7 @@ class TButton : public TControl {
   void MouseUp(TMouseButton Button, std::int32_t X, std::int32_t Y) override;
   void MouseEnter() override;
   void MouseLeave() override;
+  bool ShowsHot() const override { return true; }
   bool KeyDown(TKey Key) override;
   bool KeyUp(TKey Key) override;
   void FocusChanged(bool Focused) override;

@@ -82,6 +82,9 @@ class TControl : public TComponent, public TAccessible {
   virtual void MouseUp(TMouseButton, std::int32_t /*X*/, std::int32_t /*Y*/) {}
   virtual void MouseEnter() {}
   virtual void MouseLeave() {}
+  // Whether the control looks otherwise while the pointer is over it, and so
+  // needs MouseLeave when the pointer leaves the window from it.
+  virtual bool ShowsHot() const { return false; }
   // True when the control used the key.
   virtual bool KeyDown(TKey) { return false; }
   virtual bool KeyUp(TKey) { return false; }

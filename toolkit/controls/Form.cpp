@@ -253,6 +253,7 @@ void TForm::HandleEvent(const TWindowEvent& Event) {
       return;
     default:
       Input.Mouse(Event);
+      if (NativeWindow) NativeWindow->WantMouseLeave(Input.WantsMouseLeave());
       return;
   }
 }

@@ -30,6 +30,8 @@ void TInputRouter::SetHot(TControl* Control) {
   if (Hot) Hot->MouseEnter();
 }
 
+bool TInputRouter::WantsMouseLeave() const { return Hot && Hot->ShowsHot(); }
+
 void TInputRouter::Mouse(const TWindowEvent& E) {
   using TKind = TWindowEvent::TKind;
   if (E.Kind == TKind::MouseLeave) {

@@ -32,6 +32,8 @@ class TInputRouter {
   // Mouse events go to the control under the pointer, or to the one that took
   // the button press until its release, in its own coordinates.
   void Mouse(const TWindowEvent& Event);
+  // Whether the control under the pointer needs to hear that it left the window.
+  bool WantsMouseLeave() const;
   // Tab moves the focus on; another key goes to the focused control, then to
   // DialogKey, and an arrow neither used moves the focus (Right on, Left back).
   void KeyDown(TKey Key, const std::function<bool(TKey)>& DialogKey);

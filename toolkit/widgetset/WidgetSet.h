@@ -159,6 +159,12 @@ class TNativeWindow {
   // Shows the framebuffer's pixels in Area, clipped to the framebuffer; an
   // empty area shows nothing. See The framebuffer and Present above.
   virtual void Present(const TRect& Area) = 0;
+  // Whether the controls need a MouseLeave when the pointer leaves the client
+  // area (the control under it looks hot); said after each mouse event. A
+  // widget set whose platform watches for the leave at a cost (wine polls the
+  // pointer 30 times a second) watches only while it is wanted, and while it
+  // is not, MouseLeave may not come.
+  virtual void WantMouseLeave(bool /*Wanted*/) {}
   // Object (the root or a descendant) changed as Change says (see Accessibility).
   virtual void AccessibleChanged(TAccessible& /*Object*/, TAccessibleChange /*Change*/) {}
 };

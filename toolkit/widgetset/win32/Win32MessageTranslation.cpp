@@ -91,7 +91,8 @@ TWin32Translation TranslateWin32Message(UINT Msg, WPARAM W, LPARAM L, const TWin
       return Mouse(TKind::MouseUp, ButtonOf(Msg),
                    W & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON) ? TStep::None : TStep::ReleaseCapture);
     case WM_MOUSEMOVE:
-      return Mouse(TKind::MouseMove, TMouseButton::Left, Input.TrackingLeave ? TStep::None : TStep::TrackLeave);
+      return Mouse(TKind::MouseMove, TMouseButton::Left,
+                   Input.LeaveWanted && !Input.TrackingLeave ? TStep::TrackLeave : TStep::None);
     case WM_MOUSELEAVE:
       Input.TrackingLeave = false;
       return Deliver(TKind::MouseLeave);

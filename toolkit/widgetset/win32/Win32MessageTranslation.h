@@ -39,6 +39,7 @@ struct TWin32Facts {
 // Input as the window has seen it.
 struct TWin32Input {
   std::bitset<256> KeysHeld, KeysDown;  // by virtual-key code (KeyRule.h)
+  bool LeaveWanted = false;             // the controls want to hear of the pointer's leave
   bool TrackingLeave = false;           // the platform reports the pointer's leave
 };
 
@@ -51,6 +52,7 @@ struct TWin32Translation {
     Capture,          // the release comes to this window wherever it happens
     ReleaseCapture,
     TrackLeave,       // asks for the pointer's leave; TrackingLeave says whether it was granted
+                      // (the platform may poll the pointer meanwhile: only while LeaveWanted)
     StartModalTimer,  // ModalLoopTimer on, as the platform's own loop begins
     StopModalTimer,
     RunDueTimers,

@@ -61,6 +61,15 @@ class TWin32Window final : public TNativeWindow {
   HWND Hwnd() const { return Handle; }
 
  private:
+  void WantMouseLeave(bool Wanted) override {
+    Input.LeaveWanted = Wanted;
+    if (Wanted != Input.TrackingLeave) TrackLeave(Wanted);
+  }
+  // Asks the platform to report the pointer's leave, or no longer.
+  void TrackLeave(bool On) {
+    TRACKMOUSEEVENT Track{sizeof Track, DWORD(On ? TME_LEAVE : TME_LEAVE | TME_CANCEL), Handle, HOVER_DEFAULT};
+    if (TrackMouseEvent(&Track)) Input.TrackingLeave = On;
+  }
   // What the translation of Msg needs to know of the platform.
   TWin32Facts FactsFor(UINT Msg) const;
   // The rectangles of the area the platform asks to be painted.
@@ -352,11 +361,7 @@ LRESULT TWin32Window::Message(UINT Msg, WPARAM W, LPARAM L) {
     case TStep::Reallocate: Reallocate(T.Event.Width, T.Event.Height); break;
     case TStep::Capture: SetCapture(Handle); break;
     case TStep::ReleaseCapture: ReleaseCapture(); break;
-    case TStep::TrackLeave: {
-      TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, Handle, 0};
-      Input.TrackingLeave = TrackMouseEvent(&Track) != 0;
-      break;
-    }
+    case TStep::TrackLeave: TrackLeave(true); break;
     case TStep::StartModalTimer: SetTimer(Handle, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr); break;
     case TStep::StopModalTimer: KillTimer(Handle, ModalLoopTimer); break;
     case TStep::RunDueTimers: Set.RunDueTimersInModalLoop(); break;
