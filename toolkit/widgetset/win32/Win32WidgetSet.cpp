@@ -59,6 +59,7 @@ class TWin32Window final : public TNativeWindow {
 
   LRESULT Message(UINT Msg, WPARAM W, LPARAM L);
   HWND Hwnd() const { return Handle; }
+  bool HasDc() const { return WindowDc != nullptr; }
 
  private:
   void WantMouseLeave(bool Wanted) override {
@@ -81,6 +82,7 @@ class TWin32Window final : public TNativeWindow {
   TWindowEventSink& Sink;
   TColor Color;
   HWND Handle = nullptr;
+  HDC WindowDc = nullptr;  // the window's own (CS_OWNDC)
   HDC MemoryDc = nullptr;
   HBITMAP Bitmap = nullptr;
   HGDIOBJ Previous = nullptr;
@@ -105,11 +107,7 @@ class TWin32WidgetSet final : public TWidgetSet {
   // The platform's own refusals: a window whose device context it will not
   // give, and no memory device context left for an image.
   bool GrantWindowContext(TNativeWindow& Window) override {
-    const HWND Hwnd = static_cast<TWin32Window&>(Window).Hwnd();
-    const HDC Dc = GetDC(Hwnd);
-    if (!Dc) return false;
-    ReleaseDC(Hwnd, Dc);
-    return true;
+    return static_cast<TWin32Window&>(Window).HasDc();
   }
   bool GrantImageContext() override {
     const HDC Dc = CreateCompatibleDC(nullptr);
@@ -132,10 +130,16 @@ class TWin32WidgetSet final : public TWidgetSet {
 
  private:
   bool DeliverPending();
+  // Arms the timer for Deadline, Left from now, unless it expires then
+  // already. A deadline a whole number of milliseconds after the last arms it
+  // to repeat at that step, so that the next on that grid needs no call.
+  bool Arm(TMonoTime Deadline, TMonoTime Left);
 
   std::wstring Class;
   HINSTANCE Module;
   HANDLE Timer = nullptr;
+  std::optional<TMonoTime> NextExpiry, LastDeadline;  // the timer's next expiry as armed; the last deadline
+  TMonoTime Period{};                                 // its repeat, zero: once
   LARGE_INTEGER Frequency{};
 };
 
@@ -155,7 +159,10 @@ TWin32WidgetSet::TWin32WidgetSet(const std::string& ApplicationClass)
   WNDCLASSEXW C{};
   C.cbSize = sizeof C;
   // No CS_DBLCLKS: a second press soon after the first is a press like any
-  // other, not a double click the controls would never see.
+  // other, not a double click the controls would never see. CS_OWNDC: each
+  // window keeps one device context for its life, so that a present asks the
+  // platform for none.
+  C.style = CS_OWNDC;
   C.lpfnWndProc = WindowProc;
   C.hInstance = Module;
   C.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -202,20 +209,51 @@ bool TWin32WidgetSet::DeliverPending() {
   return Any;
 }
 
+bool TWin32WidgetSet::Arm(TMonoTime Deadline, TMonoTime Left) {
+  using namespace std::chrono_literals;
+  if (NextExpiry && *NextExpiry == Deadline) {
+    LastDeadline = Deadline;
+    return true;
+  }
+  const TMonoTime Step = LastDeadline ? Deadline - *LastDeadline : TMonoTime::zero();
+  const bool Steady = Step > TMonoTime::zero() && Step <= 1s && Step % 1ms == TMonoTime::zero();
+  LARGE_INTEGER Due;
+  Due.QuadPart = -std::max<std::int64_t>(1, (Left.count() + 99) / 100);  // relative, in 100 ns, not early
+  LastDeadline = Deadline;
+  if (!SetWaitableTimer(Timer, &Due, Steady ? LONG(Step / 1ms) : 0, nullptr, nullptr, FALSE)) {
+    NextExpiry.reset();
+    return false;
+  }
+  NextExpiry = Deadline;
+  Period = Steady ? Step : TMonoTime::zero();
+  return true;
+}
+
 void TWin32WidgetSet::WaitEvents(std::optional<TMonoTime> Deadline) {
+  if (!Deadline && Period > TMonoTime::zero()) {  // no timer due: a repeating one would wake the platform
+    CancelWaitableTimer(Timer);
+    NextExpiry.reset();
+    Period = TMonoTime::zero();
+  }
   for (;;) {
     if (DeliverPending()) return;
     DWORD Count = 0;
     if (Deadline) {
       const TMonoTime Left = *Deadline - Now();
       if (Left <= TMonoTime::zero()) return;
-      LARGE_INTEGER Due;
-      Due.QuadPart = -std::max<std::int64_t>(1, Left.count() / 100);  // relative, in 100 ns
-      if (SetWaitableTimer(Timer, &Due, 0, nullptr, nullptr, FALSE)) Count = 1;
+      if (Arm(*Deadline, Left)) Count = 1;
     }
     const DWORD Result = MsgWaitForMultipleObjectsEx(Count, &Timer, INFINITE, QS_ALLINPUT,
                                                      MWMO_INPUTAVAILABLE);
-    if (Result == WAIT_OBJECT_0 && Count == 1 && Deadline && Now() >= *Deadline) return;
+    if (Result == WAIT_OBJECT_0 && Count == 1) {
+      // Expired: a repeating timer expires next a period on (an early or a
+      // stale expiry makes the next Arm set it anew).
+      if (Period > TMonoTime::zero())
+        NextExpiry = *NextExpiry + Period;
+      else
+        NextExpiry.reset();
+      if (Now() >= *Deadline) return;
+    }
     if (Result == WAIT_FAILED) return;
   }
 }
@@ -255,6 +293,7 @@ TWin32Window::TWin32Window(TWin32WidgetSet& Set, const TWindowParams& Params, TW
     throw EOutOfResources("Error creating window");
   }
   Handle = Created;
+  WindowDc = GetDC(Handle);  // the window's own: valid as long as it lives, never released
   if (Params.Accessible) Accessibility = std::make_unique<TWin32Accessibility>(Handle, *Params.Accessible);
 }
 
@@ -299,10 +338,8 @@ void TWin32Window::Reallocate(std::int32_t Width, std::int32_t Height) {
 void TWin32Window::Present(const TRect& Area) {
   const TRect A = Frame.Clip(Area);
   if (A.IsEmpty()) return;
-  HDC Dc = GetDC(Handle);
-  if (!Dc) return;
-  BitBlt(Dc, A.Left, A.Top, A.Right - A.Left, A.Bottom - A.Top, MemoryDc, A.Left, A.Top, SRCCOPY);
-  ReleaseDC(Handle, Dc);
+  if (!WindowDc) return;
+  BitBlt(WindowDc, A.Left, A.Top, A.Right - A.Left, A.Bottom - A.Top, MemoryDc, A.Left, A.Top, SRCCOPY);
   GdiFlush();  // shown before the controls write again
 }
 
