@@ -59,3 +59,6 @@ if(SKY_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${SKY_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)  # GTest::gtest_main
 endif()
+
+# The benchmark's floor program (bench/windows/wine-bench.sh), built with the program.
+add_subdirectory(${PROJECT_SOURCE_DIR}/bench/windows ${CMAKE_BINARY_DIR}/bench/windows)
