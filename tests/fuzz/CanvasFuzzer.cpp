@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolkit/base/Exceptions.h"
-#include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/graphics/FontSource.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
 
@@ -44,7 +44,7 @@ std::int32_t SizeFrom(TReader& In) {
 // Text finds its fonts as it does in the program on this platform.
 class TFontconfigPlatform final : public TGraphicsPlatform {
  public:
-  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+  TFontSource* Fonts() override { return &SystemFontSource(); }
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/fontconfig/FontFileLookup.h"
+#include "toolkit/fonts/fontconfig/FontFileLookup.h"
 
 namespace {
 

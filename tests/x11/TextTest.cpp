@@ -11,11 +11,11 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LoadedLibrary.h"
-#include "toolkit/fontconfig/FontFileLookup.h"
-#include "toolkit/fontconfig/FontconfigSource.h"
-#include "toolkit/fontconfig/FreeTypeFace.h"
+#include "toolkit/fonts/fontconfig/FontFileLookup.h"
+#include "toolkit/fonts/fontconfig/FreeTypeFace.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/FontEngine.h"
+#include "toolkit/graphics/FontSource.h"
 #include "toolkit/graphics/GraphicsPlatform.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 // Text finds its fonts as it does in the program on this platform.
 class TFontconfigPlatform final : public TGraphicsPlatform {
  public:
-  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+  TFontSource* Fonts() override { return &SystemFontSource(); }
 };
 TFontconfigPlatform Platform;
 
@@ -187,8 +187,8 @@ TEST_F(TTextTest, FacesRestWithoutTheFontEngineAndRenderAfterwardsAsBefore) {
   C.TextAt(3, 3, "Button1");  // every glyph kept: nothing to load
   EXPECT_FALSE(LibraryLoaded("libfreetype"));
 
-  std::unique_ptr<TFontFace> Rested = FontconfigFontSource().OpenFace("sans-serif", 12);
-  std::unique_ptr<TFontFace> Awake = FontconfigFontSource().OpenFace("sans-serif", 12);
+  std::unique_ptr<TFontFace> Rested = SystemFontSource().OpenFace("sans-serif", 12);
+  std::unique_ptr<TFontFace> Awake = SystemFontSource().OpenFace("sans-serif", 12);
   ASSERT_TRUE(Rested && Awake);
   EXPECT_TRUE(LibraryLoaded("libfreetype"));
   Rested->Glyph('H');

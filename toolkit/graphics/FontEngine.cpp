@@ -2,10 +2,12 @@
 #include "FontEngine.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "FontSource.h"
@@ -15,9 +17,17 @@
 
 namespace {
 
-// Every face looked up, by name and pixel size; null where none was found.
-std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>& Faces() {
-  static std::map<std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>> All;
+// A face as it was asked of a font source: the source (by address), the name
+// and the pixel size.
+using TFaceKey = std::tuple<std::uintptr_t, std::string, std::int32_t>;
+
+TFaceKey KeyOf(const TFontSource& Source, const TFont& Font) {
+  return {reinterpret_cast<std::uintptr_t>(&Source), Font.Name, FontPixelSize(Font.Size)};
+}
+
+// Every face looked up, by source, name and pixel size; null where none was found.
+std::map<TFaceKey, std::unique_ptr<TFontFace>>& Faces() {
+  static std::map<TFaceKey, std::unique_ptr<TFontFace>> All;
   return All;
 }
 
@@ -28,13 +38,13 @@ bool FacesAwake = false;
 }  // namespace
 
 void PrepareFontFace(const TFont& Font) {
-  auto Key = std::make_pair(Font.Name, FontPixelSize(Font.Size));
-  if (Faces().count(Key)) return;
   TFontSource* Source = GraphicsPlatform().Fonts();
   if (!Source) return;
+  TFaceKey Key = KeyOf(*Source, Font);
+  if (Faces().count(Key)) return;
   std::unique_ptr<TFontFace> Face;
   try {
-    Face = Source->OpenFace(Key.first, Key.second);
+    Face = Source->OpenFace(Font.Name, std::get<2>(Key));
   } catch (const EOutOfResources&) {
     return;  // the first use looks again, and says why it failed
   }
@@ -45,7 +55,9 @@ void PrepareFontFace(const TFont& Font) {
 }
 
 void PrepareGlyphs(const TFont& Font, const std::string& Text) {
-  const auto It = Faces().find(std::make_pair(Font.Name, FontPixelSize(Font.Size)));
+  TFontSource* Source = GraphicsPlatform().Fonts();
+  if (!Source) return;
+  const auto It = Faces().find(KeyOf(*Source, Font));
   if (It == Faces().end() || !It->second) return;
   for (std::size_t Pos = 0; Pos < Text.size();) It->second->Glyph(NextCodePoint(Text, Pos));
 }
@@ -60,14 +72,14 @@ void RestFontFaces() {
 TFontFace* FindFontFace(const TFont& Font) {
   auto& Faces = ::Faces();
   static bool Reported = false;
-  static const std::pair<const std::pair<std::string, std::int32_t>, std::unique_ptr<TFontFace>>* Last =
-      nullptr;
+  static const std::pair<const TFaceKey, std::unique_ptr<TFontFace>>* Last = nullptr;
+  TFontSource* Source = GraphicsPlatform().Fonts();
   const std::int32_t PixelSize = FontPixelSize(Font.Size);
-  if (Last && Last->first.second == PixelSize && Last->first.first == Font.Name) return Last->second.get();
-  auto Key = std::make_pair(Font.Name, PixelSize);
-  auto It = Faces.find(Key);
+  if (Last && std::get<0>(Last->first) == reinterpret_cast<std::uintptr_t>(Source) &&
+      std::get<2>(Last->first) == PixelSize && std::get<1>(Last->first) == Font.Name)
+    return Last->second.get();
+  auto It = Source ? Faces.find(KeyOf(*Source, Font)) : Faces.end();
   if (It == Faces.end()) {
-    TFontSource* Source = GraphicsPlatform().Fonts();
     std::unique_ptr<TFontFace> Face;
     std::string Failure;
     try {
@@ -82,7 +94,7 @@ TFontFace* FindFontFace(const TFont& Font) {
       std::fprintf(stderr, "%s: %s; text will not be drawn\n", ProgramName(), Failure.c_str());
     }
     if (!Source) return nullptr;
-    It = Faces.emplace(std::move(Key), std::move(Face)).first;
+    It = Faces.emplace(KeyOf(*Source, Font), std::move(Face)).first;
   }
   Last = &*It;  // the same font again needs no key built
   return It->second.get();

@@ -63,10 +63,11 @@ class TCachingFontFace : public TFontFace {
 };
 
 // The face for Font.Name at Font.Size points on a 96 dpi screen, from the
-// platform's font source (GraphicsPlatform.h), looked up once per name and
-// size. Returns nullptr when no font can be had; the first such failure is
-// reported on stderr, once per process. Without a font source nothing is
-// looked up, so a source installed later still serves every name.
+// platform's font source (GraphicsPlatform.h), looked up once per source,
+// name and size: a platform with another source gets that source's faces.
+// Returns nullptr when no font can be had; the first such failure is reported
+// on stderr, once per process. Without a font source nothing is looked up, so
+// a source installed later still serves every name.
 TFontFace* FindFontFace(const TFont& Font);
 // Looks the face up ahead of its first use where it can be had; a failure is
 // neither reported nor kept, so the first use looks again.

@@ -16,7 +16,7 @@
 #include "WaylandLibraries.h"
 #include "WaylandSocketPath.h"
 #include "WaylandWindow.h"
-#include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/graphics/FontSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
 
 namespace {
@@ -98,7 +98,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
     return std::make_unique<TWaylandWindow>(Ctx, Params, Sink);
   }
 
-  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+  TFontSource* Fonts() override { return &SystemFontSource(); }
 
   TMonoTime Now() override {
     timespec T{};

@@ -19,7 +19,7 @@
 
 #include "UiAutomation.h"
 #include "Win32MessageTranslation.h"
-#include "Win32Text.h"
+#include "toolkit/fonts/win32/Win32Text.h"
 
 // A call made on another thread, run on the window's (AccessibleCallMessage)
 // unless its caller stopped waiting first.

@@ -15,7 +15,7 @@
 
 #include "Win32Accessibility.h"
 #include "Win32MessageTranslation.h"
-#include "Win32Text.h"
+#include "toolkit/fonts/win32/Win32Text.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/graphics/FontSource.h"

@@ -25,7 +25,7 @@
 #include "X11StartupWatch.h"
 #include "X11Window.h"
 #include "toolkit/base/OutOfMemory.h"
-#include "toolkit/fontconfig/FontconfigSource.h"
+#include "toolkit/graphics/FontSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
 
 namespace {
@@ -152,7 +152,7 @@ class TX11WidgetSet final : public TWidgetSet {
     return std::make_unique<TX11Window>(Ctx, Params, Sink);
   }
 
-  TFontSource* Fonts() override { return &FontconfigFontSource(); }
+  TFontSource* Fonts() override { return &SystemFontSource(); }
 
   TMonoTime Now() override {
     timespec T{};

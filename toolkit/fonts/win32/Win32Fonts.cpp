@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Win32Text.h"
+#include "toolkit/fonts/win32/Win32Text.h"
 #include "toolkit/graphics/FontSource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Font names matched to files by fontconfig, with its substitutions and
 // defaults, and the files' faces rendered by FreeType.
-#include "FontconfigSource.h"
+#include "toolkit/graphics/FontSource.h"
 
 #include <cstddef>
 #include <new>
@@ -38,9 +38,7 @@ class TFontconfigSource final : public TFontSource {
 
 }  // namespace
 
-TFontSource& FontconfigFontSource() {
+TFontSource& SystemFontSource() {
   static TFontconfigSource Source;
   return Source;
 }
-
-TFontSource& SystemFontSource() { return FontconfigFontSource(); }
