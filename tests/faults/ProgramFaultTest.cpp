@@ -97,6 +97,9 @@ struct TCauseCase {
 // file that is a pipe, whose reading held the connection up until the
 // start-up bound blamed the server.
 TEST(TProgramFaultTest, EachLineNamesTheRealCause) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime holds descriptors of its own, which the limits would count";
+#endif
   if (!TXvfbServer::Installed()) GTEST_SKIP() << "needs Xvfb";
   TXvfbServer Server;
   ASSERT_TRUE(Server.Start("640x480x24"));
