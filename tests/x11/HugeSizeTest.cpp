@@ -119,7 +119,10 @@ TEST_P(THugeSizeTest, MemoryStaysBoundedPingsAreAnsweredAndThePixelsStayExact) {
   }
   // Queued behind the resize: answered only once the program is done with it.
   EXPECT_TRUE(AnswersPing(1001, 2000)) << "no answer to a ping within 2 s";
-  EXPECT_LE(SharedBytes(Program->Id()), ScreenBytes + FenceBytes);
+  // The new framebuffer is made before the old one goes, and making it may send
+  // the ping's answer on its way: the two may be seen together for a moment.
+  EXPECT_TRUE(WaitUntil([&] { return SharedBytes(Program->Id()) <= ScreenBytes + FenceBytes; }))
+      << SharedBytes(Program->Id()) << " bytes of shared memory held";
   EXPECT_LT(RssKb(Program->Id()), RssLimitKb);
 
   if (GetParam().Real) XResizeWindow(Probe, Client, 625, 458);
