@@ -6,13 +6,16 @@
 //       AccessibleObjectFromWindow(OBJID_CLIENT), one line an object:
 //       "object DEPTH ROLE L T W H STATES... | NAME | DEFAULT-ACTION | DESCRIPTION";
 //       with FOCUSED, first waits (for focus events) until that object has the focus
+//   accessibility-client move CAPTION DX DY
+//       moves the window by DX, DY (SetWindowPos), waits until the platform
+//       has it there, then prints as tree does
 //   accessibility-client press CAPTION NAME [COUNT]
 //       accDoDefaultAction on the child named NAME, COUNT times at once:
 //       "pressed ACCEPTED refused REFUSED"
 //   accessibility-client dialog CAPTION BUTTON ANSWER
 //       waits for EVENT_SYSTEM_DIALOGSTART after pressing BUTTON of CAPTION's
 //       window, prints the dialog's tree, presses BUTTON again while it is
-//       open, then ANSWER of the dialog; after EVENT_SYSTEM_DIALOGEND asks the
+//       open, moves the focus to ANSWER (accSelect) and presses it; after EVENT_SYSTEM_DIALOGEND asks the
 //       dialog's object for its name again: "after 0xHRESULT"
 //   accessibility-client uia CAPTION
 //       the UI Automation tree through the flat API (UiaNodeFromHandle,
@@ -180,6 +183,16 @@ int Fail(const char* What) {
   return 1;
 }
 
+int Move(HWND Window, int Dx, int Dy) {
+  RECT Was{};
+  GetWindowRect(Window, &Was);
+  SetWindowPos(Window, nullptr, Was.left + Dx, Was.top + Dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT Now{};
+  if (!PumpUntil([&] { return GetWindowRect(Window, &Now) && Now.left == Was.left + Dx && Now.top == Was.top + Dy; }))
+    return Fail("the window did not move");
+  return 0;
+}
+
 int Tree(HWND Window, const char* Focused) {
   IAccessible* Root = nullptr;
   if (!PumpUntil([&] { return (Root = ClientObject(Window)) != nullptr; })) return Fail("no client object");
@@ -254,6 +267,12 @@ int Dialog(HWND Window, const char* ButtonName, const char* Answer) {
   FocusParent->Release();
   Print(BoxObject, 0);
   std::printf("during %s\n", Button->accDoDefaultAction(Self()) == S_OK ? "accepted" : "refused");
+  std::fflush(stdout);
+  // The focus asked for moves there first.
+  if (AnswerButton->accSelect(SELFLAG_TAKEFOCUS, Self()) != S_OK ||
+      !PumpUntil([&] { return (States(AnswerButton) & STATE_SYSTEM_FOCUSED) != 0; }))
+    return Fail("the focus did not move to the dialog's button");
+  std::printf("focused %s\n", Answer);
   std::fflush(stdout);
   if (AnswerButton->accDoDefaultAction(Self()) != S_OK) return Fail("cannot press the dialog's button");
   if (!PumpUntil([&] {
@@ -368,6 +387,8 @@ int main(int Argc, char** Argv) {
   else if (Mode == "press" && Argc > 3) Result = Press(Window, Argv[3], Argc > 4 ? std::atoi(Argv[4]) : 1);
   else if (Mode == "dialog" && Argc > 4) Result = Dialog(Window, Argv[3], Argv[4]);
   else if (Mode == "uia") Result = Uia(Window);
+  else if (Mode == "move" && Argc > 4) Result = Move(Window, std::atoi(Argv[3]), std::atoi(Argv[4]));
+  if (Mode == "move" && Result == 0) Result = Tree(Window, nullptr);
   std::fflush(stdout);
   return Result;
 }

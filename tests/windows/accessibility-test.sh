@@ -6,7 +6,8 @@
 # - sky.exe's client object (AccessibleObjectFromWindow(OBJID_CLIENT)) is
 #   Form1 over the whole client area where ClientToScreen puts it, holding the
 #   push button Button1 (focusable and focused, default action "Press") and the
-#   pane PaintBox1, each where it is drawn; Button1's default action paints
+#   pane PaintBox1, each where it is drawn, also once the window has moved;
+#   Button1's default action paints
 #   the scene (the pixels of the headless first press outside the cloud's band);
 # - the UI Automation tree through the flat API: a Window with a Button and
 #   a Pane, their names and keyboard focus (wine 8.0 answers E_NOTIMPL for
@@ -17,7 +18,7 @@
 #   EVENT_OBJECT_FOCUS; it is a dialog named by its caption with its whole text
 #   as description and as a label, the error icon, OK (focused) and Cancel; a
 #   press of the owner's button while it is open is dropped, as a click there
-#   would be; OK goes on, Cancel ends the program with exit code 1; its
+#   would be; the focus asked for (accSelect) moves to the button; OK goes on, Cancel ends the program with exit code 1; its
 #   object, asked after the box has gone, answers CO_E_OBJNOTCONNECTED.
 #   accessibility-test.sh SKY.EXE CLIENT.EXE FORM-PROGRAM.EXE WINDOW-PROBE.EXE WINE-RUN FIRST-PRESS.PNG
 sky=$1
@@ -52,6 +53,10 @@ expect tree "object 0 client $x $y 625 458 sizeable | Form1 |  | "
 expect tree "object 1 pushbutton $((x + 15)) $((y + 424)) 75 25 focusable focused | Button1 | Press | "
 expect tree "object 1 pane $((x + 15)) $((y + 9)) 597 400 | PaintBox1 |  | "
 [ "$(grep -c '^object' "$work/tree.out")" = 3 ] || fail "tree: not three objects"
+# Moved by the platform, every object is where it is drawn now.
+ask moved move Form1 40 30
+expect moved "object 0 client $((x + 40)) $((y + 30)) 625 458 sizeable | Form1 |  | "
+expect moved "object 1 pushbutton $((x + 55)) $((y + 454)) 75 25 focusable focused | Button1 | Press | "
 # The client area inside the window's frame (GetWindowRect).
 set -- $(sed -n 's/^window //p' "$work/tree.out")
 [ "${1:-0}" -le "$x" ] && [ "${2:-0}" -le "$y" ] && [ "$((x + 625))" -le "${3:-0}" ] && [ "$((y + 458))" -le "${4:-0}" ] ||
@@ -123,7 +128,7 @@ box() {
   form_pid=$!
   ask "box-$1" dialog 'Click Test' Button1 "$1"
   text='Button1 failed.\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.'
-  for line in dialogstart "focus OK" "during accepted" dialogend \
+  for line in dialogstart "focus OK" "during accepted" "focused $1" dialogend \
     "object 1 statictext 178 158 248 60 | $text |  | " "object 1 graphic 134 158 32 32 | Error |  | " \
     "object 1 pushbutton 256 242 75 25 focusable focused | OK | Press | " \
     "object 1 pushbutton 339 242 75 25 focusable | Cancel | Press | "; do
