@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   W->Show();
   for (int I = 0; I < 20; ++I) Set->WaitEvents(Set->Now() + std::chrono::milliseconds(5));
   auto& X = static_cast<TX11Window&>(*W);
-  std::printf("shared memory: %s, zero copy: %s\n", X.Pixels().UsesShm() ? "yes" : "no",
-              X.Pixels().ZeroCopy() ? "yes" : "no");
+  std::printf("shared memory: %s, zero copy: %s\n", X.Image().UsesShm() ? "yes" : "no",
+              X.Image().ZeroCopy() ? "yes" : "no");
   Measure(*Set, *W, {15, 49, 612, 149}, Frames, "band 597x100");
   Measure(*Set, *W, {0, 0, 625, 458}, Frames, "window 625x458");
   Measure(*Set, *W, {15, 49, 612, 149}, Frames / 4, "band 597x100, then idle", 2);

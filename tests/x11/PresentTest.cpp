@@ -68,8 +68,8 @@ class TPresentTest : public TX11Test, public ::testing::WithParamInterface<TPres
 TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
   const TPresentCase& C = GetParam();
   TX11Window& W = OpenShown(Params(20, 20, 203, 117));
-  EXPECT_EQ(W.Pixels().UsesShm(), C.ExpectShm);
-  EXPECT_EQ(W.Pixels().ZeroCopy(), C.ExpectZeroCopy);
+  EXPECT_EQ(W.Image().UsesShm(), C.ExpectShm);
+  EXPECT_EQ(W.Image().ZeroCopy(), C.ExpectZeroCopy);
   const TPixelSurface& S = W.Framebuffer();
   ASSERT_EQ(std::make_pair(S.Width, S.Height), std::make_pair(203, 117));
 
@@ -87,7 +87,7 @@ TEST_P(TPresentTest, PresentShowsExactlyTheGivenAreaOfTheFramebuffer) {
 
   FillPattern(S, 1);
   W.Present(S.Bounds());
-  EXPECT_EQ(W.Pixels().Fenced(), C.ExpectShm) << "the server shares pixmaps wherever it shares memory";
+  EXPECT_EQ(W.Image().Fenced(), C.ExpectShm) << "the server shares pixmaps wherever it shares memory";
   EXPECT_TRUE(ShowsPixels(W.Handle(), S.Bounds(), Pattern(1)));
 
   // A second pattern everywhere, presented only in Area (given partly outside
@@ -247,7 +247,7 @@ TEST_F(TRoundTripTest, UnconfirmedMarksAreWaitedForBeforeTheirValueComesRound) {
   const TRect All = W.Framebuffer().Bounds();
   FillPattern(W.Framebuffer(), 1);
   W.Present(All);
-  if (!W.Pixels().Fenced()) GTEST_SKIP() << "the server gives no present fence";
+  if (!W.Image().Fenced()) GTEST_SKIP() << "the server gives no present fence";
   W.Framebuffer();  // the first present read
   Grabber = Probe;
   GrabEnded = false;

@@ -6,7 +6,6 @@
 
 #include <X11/Xlib-xcb.h>
 
-#include "X11PresentFence.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
 #include "toolkit/widgetset/FramebufferSize.h"
@@ -27,7 +26,6 @@ TX11Context::TX11Context() = default;
 
 TX11Context::~TX11Context() {
   if (!Dpy) return;
-  Fence.reset();
   if (OwnColormap) XFreeColormap(Dpy, Cmap);
   XCloseDisplay(Dpy);
 }
@@ -64,18 +62,6 @@ void TX11Context::FitToScreen(std::int32_t& Width, std::int32_t& Height) {
   Height = Fit.Height;
 }
 
-void TX11Context::SettlePresents() {
-  auto AnyInFlight = [this] {
-    return std::any_of(Windows.begin(), Windows.end(), [](TX11Window* W) { return W->Pixels().InFlight(); });
-  };
-  if (!AnyInFlight()) return;
-  // A reply or event to a later request says the images before it are read.
-  for (TX11Window* W : Windows) W->Pixels().Completed(LastKnownRequestProcessed(Dpy));
-  if (!AnyInFlight()) return;
-  if (!Fence || !Fence->Passed()) RoundTrip();
-  for (TX11Window* W : Windows) W->Pixels().Settled();
-}
-
 void TX11Context::Flush() {
   XFlush(Dpy);
   FlushedBefore = NextRequest(Dpy);
@@ -88,12 +74,4 @@ void TX11Context::RoundTrip() {
   // What came before the reply, xcb holds: the flush's read takes it into
   // Xlib's queue and the errors to their handler.
   Flush();
-}
-
-TX11PresentFence* TX11Context::PresentFence() {
-  if (!FenceTried) {
-    FenceTried = true;
-    Fence = TX11PresentFence::Create(*this);
-  }
-  return Fence.get();
 }

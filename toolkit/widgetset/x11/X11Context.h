@@ -13,7 +13,6 @@
 
 #include "toolkit/graphics/PixelSurface.h"
 
-class TX11PresentFence;
 class TX11StartupWatch;
 class TX11Window;
 
@@ -72,10 +71,6 @@ struct TX11Context {
   // of it that can be shown at once. The screen's size is looked up again when a window asks for more
   // (it may have grown since).
   void FitToScreen(std::int32_t& Width, std::int32_t& Height);
-  // Waits until the server has read every shared-memory image sent so far, so
-  // that the framebuffers may be written again; it waits only when no reply,
-  // event or fence says so already.
-  void SettlePresents();
   // XFlush: sends the requests made so far and reads what the server has sent.
   void Flush();
   // Sends the requests made so far and waits until the server has carried
@@ -87,13 +82,7 @@ struct TX11Context {
   // queue holds every event received by then and no request waits to be sent:
   // a wait for events need not read before it sleeps.
   bool JustFlushed() const { return NextRequest(Dpy) == FlushedBefore; }
-  // The fence that follows shared-memory images, made at the first; none
-  // where the server cannot have one (images then ask for completion events).
-  TX11PresentFence* PresentFence();
-  bool HasPresentFence() const { return Fence != nullptr; }
 
  private:
-  std::unique_ptr<TX11PresentFence> Fence;
-  bool FenceTried = false;
   unsigned long FlushedBefore = 0;  // the next request's number at the last Flush
 };

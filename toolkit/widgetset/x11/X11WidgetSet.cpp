@@ -21,6 +21,7 @@
 
 #include "X11ConnectionWait.h"
 #include "X11Errors.h"
+#include "X11Presenter.h"
 #include "X11Printable.h"
 #include "X11StartupWatch.h"
 #include "X11Window.h"
@@ -143,13 +144,15 @@ void ChooseVisual(TX11Context& C) {
 class TX11WidgetSet final : public TWidgetSet {
  public:
   explicit TX11WidgetSet(std::shared_ptr<TX11Context> Context)
-      : Ctx(std::move(Context)), Connection(ConnectionNumber(Ctx->Dpy)) {}
+      : Ctx(std::move(Context)),
+        Presents(std::make_shared<TX11Presenter>(Ctx)),
+        Connection(ConnectionNumber(Ctx->Dpy)) {}
 
   std::unique_ptr<TNativeWindow> NewWindow(const TWindowParams& Params,
                                               TWindowEventSink& Sink) override {
     CheckClientSize("X11", Params.ClientWidth, Params.ClientHeight);
     TX11StartupWatch::TStretch Waiting(Ctx->Startup.get());  // the framebuffer's attach, the window's requests
-    return std::make_unique<TX11Window>(Ctx, Params, Sink);
+    return std::make_unique<TX11Window>(Ctx, Presents, Params, Sink);
   }
 
   TFontSource* Fonts() override { return &SystemFontSource(); }
@@ -187,7 +190,7 @@ class TX11WidgetSet final : public TWidgetSet {
       if (R < 0 && errno != EINTR) Fail("waiting for the X server failed: ", std::strerror(errno));
       if (R > 0) XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
     }
-    Ctx->SettlePresents();
+    Presents->Settle();
   }
 
  private:
@@ -196,7 +199,7 @@ class TX11WidgetSet final : public TWidgetSet {
     TX11Context& C = *Ctx;
     if (E.type == C.ShmCompletionType) {
       const auto& Done = reinterpret_cast<const XShmCompletionEvent&>(E);
-      if (TX11Window* W = C.FindWindow(Done.drawable)) W->Pixels().Completed(Done.serial);
+      if (TX11Window* W = C.FindWindow(Done.drawable)) W->Image().Completed(Done.serial);
       return false;
     }
     if (E.type == MappingNotify) {
@@ -227,6 +230,7 @@ class TX11WidgetSet final : public TWidgetSet {
   }
 
   std::shared_ptr<TX11Context> Ctx;
+  std::shared_ptr<TX11Presenter> Presents;  // after the context: it goes first, with the fence
   TX11ConnectionWait Connection;
 };
 

@@ -46,17 +46,18 @@ void SetText(Display* D, Window W, Atom Property, Atom Type, const std::string& 
 
 }  // namespace
 
-TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams& Params,
-                       TWindowEventSink& Sink)
+TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX11Presenter> Presenter,
+                       const TWindowParams& Params, TWindowEventSink& Sink)
     : Ctx(std::move(Context)),
       C(*Ctx),
+      Presents(std::move(Presenter)),
       Sink(Sink),
       Background(ColorToPixel(Params.Color)),
       Left(Params.Left),
       Top(Params.Top),
       Sizeable(Params.Sizeable),
       CenterOnOwner(Params.CenterOnOwner),
-      Buffer(C, Params.ClientWidth, Params.ClientHeight, Background) {
+      Buffer(C, *Presents, Params.ClientWidth, Params.ClientHeight, Background) {
   if (auto* O = dynamic_cast<TX11Window*>(Params.Owner)) Owner = O->Win;
   XSetWindowAttributes A{};
   A.background_pixel = C.VisualPixel(Background);
@@ -248,7 +249,7 @@ bool TX11Window::LaterMotionQueued() {
 
 // The handler may draw, so no image may still be in the server's hands.
 bool TX11Window::Deliver(const TWindowEvent& Event) {
-  C.SettlePresents();
+  Presents->Settle();
   Sink.WindowEvent(Event);  // may destroy this window: nothing may follow
   return true;
 }

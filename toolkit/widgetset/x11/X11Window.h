@@ -8,20 +8,21 @@
 #include <memory>
 
 #include "X11Context.h"
-#include "X11Framebuffer.h"
+#include "X11Presenter.h"
+#include "X11WindowImage.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
 class TX11Window final : public TNativeWindow {
  public:
-  TX11Window(std::shared_ptr<TX11Context> Context, const TWindowParams& Params,
-             TWindowEventSink& Sink);
+  TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX11Presenter> Presenter,
+             const TWindowParams& Params, TWindowEventSink& Sink);
   ~TX11Window() override;
   TX11Window(const TX11Window&) = delete;
   TX11Window& operator=(const TX11Window&) = delete;
 
   // Handed out for drawing only once the server has read what was presented from it.
   const TPixelSurface& Framebuffer() override {
-    C.SettlePresents();
+    Presents->Settle();
     return Buffer.Surface();
   }
   void Show() override;
@@ -29,7 +30,7 @@ class TX11Window final : public TNativeWindow {
 
   Window Handle() const { return Win; }
   TX11Context& Context() { return C; }
-  TX11Framebuffer& Pixels() { return Buffer; }
+  TX11WindowImage& Image() { return Buffer; }
   // Translates one event addressed to this window and hands the result to the
   // sink; returns whether the sink got one. The sink may destroy this window.
   bool HandleEvent(XEvent& E);
@@ -52,6 +53,7 @@ class TX11Window final : public TNativeWindow {
 
   std::shared_ptr<TX11Context> Ctx;
   TX11Context& C;
+  std::shared_ptr<TX11Presenter> Presents;
   TWindowEventSink& Sink;
   Window Win = 0;
   GC Gc = nullptr;
@@ -64,5 +66,5 @@ class TX11Window final : public TNativeWindow {
   bool PendingResize = false;  // the server reported PendingWidth x PendingHeight, not yet taken
   std::int32_t PendingWidth = 0, PendingHeight = 0;
   std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
-  TX11Framebuffer Buffer;     // last: its conversion tables would part the fields a present reads
+  TX11WindowImage Buffer;     // last: its conversion tables would part the fields a present reads
 };

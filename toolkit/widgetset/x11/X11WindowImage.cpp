@@ -1,4 +1,4 @@
-#include "X11Framebuffer.h"
+#include "X11WindowImage.h"
 
 #include <X11/extensions/XShm.h>
 
@@ -20,9 +20,9 @@ bool HoldsNativePixels(const XImage* I) {
 
 }  // namespace
 
-TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_t Height,
-                                 TPixel Fill)
-    : C(C) {
+TX11WindowImage::TX11WindowImage(TX11Context& C, TX11Presenter& Presents, std::int32_t Width,
+                                 std::int32_t Height, TPixel Fill)
+    : C(C), Presents(Presents) {
   for (unsigned V = 0; V < 256; ++V) {
     ChannelBits[0][V] = C.VisualPixel(TPixel(V) << 16);
     ChannelBits[1][V] = C.VisualPixel(TPixel(V) << 8);
@@ -31,11 +31,15 @@ TX11Framebuffer::TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_
   C.FitToScreen(Width, Height);
   Cur = Allocate(Width, Height);
   CopyKeptPixels({}, Cur.Pixels, Fill);
+  Presents.Add(*this);
 }
 
-TX11Framebuffer::~TX11Framebuffer() { Release(Cur); }
+TX11WindowImage::~TX11WindowImage() {
+  Presents.Remove(*this);
+  Release(Cur);
+}
 
-TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int32_t Height) {
+TX11WindowImage::TBuffer TX11WindowImage::Allocate(std::int32_t Width, std::int32_t Height) {
   TBuffer B;
   if (!AllocateShm(B, Width, Height)) AllocatePlain(B, Width, Height);
   if (HoldsNativePixels(B.Image)) {
@@ -52,7 +56,7 @@ TX11Framebuffer::TBuffer TX11Framebuffer::Allocate(std::int32_t Width, std::int3
   return B;
 }
 
-bool TX11Framebuffer::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height) {
+bool TX11WindowImage::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t Height) {
   if (!C.ShmAvailable) return false;
   XImage* I = XShmCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, nullptr, &B.Shared->Info,
                               unsigned(Width), unsigned(Height));
@@ -68,7 +72,7 @@ bool TX11Framebuffer::AllocateShm(TBuffer& B, std::int32_t Width, std::int32_t H
   return true;
 }
 
-void TX11Framebuffer::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t Height) {
+void TX11WindowImage::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t Height) {
   XImage* I = XCreateImage(C.Dpy, C.Vis, unsigned(C.Depth), ZPixmap, 0, nullptr, unsigned(Width),
                            unsigned(Height), 32, 0);
   if (!I) throw std::bad_alloc();
@@ -82,7 +86,7 @@ void TX11Framebuffer::AllocatePlain(TBuffer& B, std::int32_t Width, std::int32_t
   B.Image = I;
 }
 
-void TX11Framebuffer::Release(TBuffer& B) {
+void TX11WindowImage::Release(TBuffer& B) {
   if (!B.Image) return;
   if (B.Shm) DetachSharedMemory(C, *B.Shared);
   B.Image->data = nullptr;  // the memory is ours, not Xlib's
@@ -92,7 +96,7 @@ void TX11Framebuffer::Release(TBuffer& B) {
   B.Separate.reset();
 }
 
-void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fill) {
+void TX11WindowImage::Resize(std::int32_t Width, std::int32_t Height, TPixel Fill) {
   if (Width == Cur.Pixels.Width && Height == Cur.Pixels.Height) return;
   TBuffer New = Allocate(Width, Height);
   CopyKeptPixels(Cur.Pixels, New.Pixels, Fill);
@@ -102,7 +106,7 @@ void TX11Framebuffer::Resize(std::int32_t Width, std::int32_t Height, TPixel Fil
 
 // Writes 16- and 32-bit pixels of the host's byte order directly; any other
 // layout goes through Xlib's XPutPixel.
-void TX11Framebuffer::Convert(const TRect& R) {
+void TX11WindowImage::Convert(const TRect& R) {
   XImage* I = Cur.Image;
   auto Value = [this](TPixel P) {
     return ChannelBits[0][(P >> 16) & 0xFF] | ChannelBits[1][(P >> 8) & 0xFF] | ChannelBits[2][P & 0xFF];
@@ -123,18 +127,18 @@ void TX11Framebuffer::Convert(const TRect& R) {
   }
 }
 
-void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
+void TX11WindowImage::Present(Drawable Target, GC Gc, const TRect& Area) {
   const TRect R = IntersectRect(Area, Cur.Pixels.Bounds());
   if (R.IsEmpty()) return;
   if (Cur.Separate) {
-    if (InFlight()) C.SettlePresents();
+    if (InFlight()) Presents.Settle();
     Convert(R);
   }
   const unsigned W = unsigned(R.Width()), H = unsigned(R.Height());
   if (Cur.Shm) {
     // With a fence the server is asked for nothing it must answer; without one
     // it reports each image read with a completion event.
-    TX11PresentFence* Fence = C.PresentFence();
+    TX11PresentFence* Fence = Presents.Fence();
     XShmPutImage(C.Dpy, Target, Gc, Cur.Image, R.Left, R.Top, R.Left, R.Top, W, H, Fence ? False : True);
     const unsigned long Serial = NextRequest(C.Dpy) - 1;  // the request just made
     PendingSerial = Serial ? Serial : 1;
@@ -145,6 +149,6 @@ void TX11Framebuffer::Present(Drawable Target, GC Gc, const TRect& Area) {
   C.Flush();
 }
 
-void TX11Framebuffer::Completed(unsigned long Serial) {
+void TX11WindowImage::Completed(unsigned long Serial) {
   if (PendingSerial != 0 && Serial >= PendingSerial) PendingSerial = 0;
 }

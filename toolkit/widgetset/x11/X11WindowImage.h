@@ -1,6 +1,7 @@
 #pragma once
-// A window's pixels and the way they reach the server. Where the visual stores
-// 0x00RRGGBB words the framebuffer is the image itself (in memory shared with
+// A window's image: its framebuffer's pixels and the way they reach the
+// server. Where the visual stores 0x00RRGGBB words the framebuffer is the
+// image itself (in memory shared with
 // the server when it is local), so presenting copies nothing on our side;
 // otherwise the pixels are converted into the server's format as they are
 // presented.
@@ -12,17 +13,19 @@
 #include <memory>
 
 #include "X11Context.h"
+#include "X11Presenter.h"
 #include "X11SharedMemory.h"
 #include "toolkit/graphics/PixelSurface.h"
 
-class TX11Framebuffer {
+class TX11WindowImage {
  public:
   // A framebuffer for a Width x Height client area, cut to the screen and at
-  // least 1 x 1 (the sizes rule of WidgetSet.h), filled with Fill.
-  TX11Framebuffer(TX11Context& C, std::int32_t Width, std::int32_t Height, TPixel Fill);
-  ~TX11Framebuffer();
-  TX11Framebuffer(const TX11Framebuffer&) = delete;
-  TX11Framebuffer& operator=(const TX11Framebuffer&) = delete;
+  // least 1 x 1 (the sizes rule of WidgetSet.h), filled with Fill; its
+  // presents are Presents'.
+  TX11WindowImage(TX11Context& C, TX11Presenter& Presents, std::int32_t Width, std::int32_t Height, TPixel Fill);
+  ~TX11WindowImage();
+  TX11WindowImage(const TX11WindowImage&) = delete;
+  TX11WindowImage& operator=(const TX11WindowImage&) = delete;
 
   const TPixelSurface& Surface() const { return Cur.Pixels; }
   // To Width x Height, a size FitToScreen gave: keeps the pixels that still fit
@@ -41,7 +44,7 @@ class TX11Framebuffer {
 
   bool UsesShm() const { return Cur.Shm; }
   // Presents are followed by the fence rather than completion events.
-  bool Fenced() const { return Cur.Shm && C.HasPresentFence(); }
+  bool Fenced() const { return Cur.Shm && Presents.HasFence(); }
   bool ZeroCopy() const { return !Cur.Separate; }
 
  private:
@@ -61,6 +64,7 @@ class TX11Framebuffer {
   void Convert(const TRect& R);
 
   TX11Context& C;
+  TX11Presenter& Presents;
   TBuffer Cur;
   unsigned long PendingSerial = 0;
   unsigned long ChannelBits[3][256] = {};  // channel value -> its bits in a visual pixel
