@@ -84,11 +84,11 @@ wait "$sky_pid" || fail "sky.exe ended with $?: $(cat "$work/sky.out")"
 # The UI Automation tree, read once from a fresh sky.exe. wine 8.0 now and
 # then deadlocks in its own provider thread as it answers (seen as a thread
 # of the layer's that ends while the next starts); a read that has not ended
-# in 60 s is given up with everything in the prefix, and made once more.
+# in 40 s is given up with everything in the prefix, and made once more.
 uia_read() {
   "$runner" "$sky" >"$work/sky.out" 2>&1 &
   sky_pid=$!
-  if ! timeout 60 "$runner" "$client" uia Form1 >"$work/uia.raw" 2>"$work/uia.err"; then
+  if ! timeout 40 "$runner" "$client" uia Form1 >"$work/uia.raw" 2>"$work/uia.err"; then
     "$runner" wineserver -k
     wait "$sky_pid"
     return 1
