@@ -328,7 +328,7 @@ class TMsaaObject final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accSelect(LONG Flags, VARIANT Child) override {
     TAccessible* Target = nullptr;
     if (const HRESULT R = Resolve(Child, Target); R != S_OK) return R;
-    if (Flags != SELFLAG_TAKEFOCUS) return DISP_E_MEMBERNOTFOUND;
+    if (!(Flags & SELFLAG_TAKEFOCUS)) return DISP_E_MEMBERNOTFOUND;  // nothing here is selectable
     if (!(Target->AccessibleStates() & asFocusable)) return S_FALSE;
     return PostRequest(Host, *Target, AccessibleFocusRequest) ? S_OK : E_FAIL;
   }
