@@ -109,12 +109,12 @@ TEST_P(THugeSizeTest, MemoryStaysBoundedPingsAreAnsweredAndThePixelsStayExact) {
   XSelectInput(Probe, DefaultRootWindow(Probe), SubstructureNotifyMask);
 
   if (GetParam().Real) {
-    XResizeWindow(Probe, Client, 32767, 32767);
+    XResizeWindow(Probe, Client, MaxClientSide, MaxClientSide);
   } else {
     XEvent E{};
     E.xconfigure.type = ConfigureNotify;
     E.xconfigure.event = E.xconfigure.window = Client;
-    E.xconfigure.width = E.xconfigure.height = 32767;
+    E.xconfigure.width = E.xconfigure.height = MaxClientSide;
     XSendEvent(Probe, Client, False, StructureNotifyMask, &E);
   }
   // Queued behind the resize: answered only once the program is done with it.

@@ -281,7 +281,7 @@ TEST_F(TResizeTest, BeyondTheScreenTheFramebufferStopsAndKeepsWhatFits) {
   struct TStep {
     int Width, Height;
     int FramebufferWidth, FramebufferHeight;
-  } Steps[] = {{2000, 90, 1280, 90}, {32767, 32767, 1280, 1024}, {110, 70, 110, 70}};
+  } Steps[] = {{2000, 90, 1280, 90}, {MaxClientSide, MaxClientSide, 1280, 1024}, {110, 70, 110, 70}};
   std::int32_t KeptW = 200, KeptH = 100;
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(std::to_string(Step.Width) + "x" + std::to_string(Step.Height));
@@ -313,7 +313,7 @@ TEST_F(TResizeTest, AConfigureNotifySentByAnotherClientChangesNothing) {
   XEvent E{};
   E.xconfigure.type = ConfigureNotify;
   E.xconfigure.event = E.xconfigure.window = W.Handle();
-  E.xconfigure.width = E.xconfigure.height = 32767;
+  E.xconfigure.width = E.xconfigure.height = MaxClientSide;
   XSendEvent(Probe, W.Handle(), False, StructureNotifyMask, &E);
   XSync(Probe, False);
   PumpFor(100);
