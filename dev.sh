@@ -26,6 +26,9 @@ packages=(
   # compositor its tests run on, with wayvnc for a seat's pointer and keyboard, grim
   # for pictures and wtype for keys.
   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev sway wayvnc grim wtype
+  # Accessibility: sd-bus for the AT-SPI bridge; for its tests the buses, a client
+  # library and a screen reader.
+  libsystemd-dev dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi orca
   # The Windows build: the cross compiler, GoogleTest's sources to build with it, the
   # compatibility layer its programs are tested under, a reader of their resources, and
   # stb's PNG header for their PNG files.

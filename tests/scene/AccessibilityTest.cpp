@@ -111,9 +111,10 @@ TEST_F(TAccessibilityTest, BadRequestsDoNothingAndAFloodIsCutAtTheLimit) {
   EXPECT_EQ(Clicks, Taken);
 }
 
-// The error box: a dialog named by its caption, its whole text as a label and
-// as its description, OK focused, and the buttons' actions answering as their
-// keys do; the main window's button takes no action meanwhile.
+// The error box: a dialog named by its caption, its whole text as a label (only
+// there, so that a screen reader says it once), OK focused, and the buttons'
+// actions answering as their keys do; the main window's button takes no action
+// meanwhile.
 TEST_F(TAccessibilityTest, TheErrorBoxReadsAndItsButtonsActionsAnswerIt) {
   const TNotifyEvent Press1 = Form1->Button1->OnClick;
   for (const bool Cancel : {false, true}) {
@@ -143,7 +144,7 @@ TEST_F(TAccessibilityTest, TheErrorBoxReadsAndItsButtonsActionsAnswerIt) {
     EXPECT_EQ(Box->Name, ProgramName());
     const std::string Text = "Error creating device context for PaintBox1.TPaintBox.\n\nPress OK to ignore and risk "
                              "data corruption.\nPress Cancel to kill the program.";
-    EXPECT_EQ(Box->Description, Text);
+    EXPECT_EQ(Box->Description, "");
     EXPECT_EQ(Box->States, asEnabled | asVisible | asShowing | asActive | asModal);
     ASSERT_EQ(Box->Children.size(), 4u);
     EXPECT_EQ(Box->Children[0].Role, TAccessibleRole::Label);

@@ -299,6 +299,10 @@ TYPED_TEST(TWidgetSetContract, AssistiveTechnologyReadsTheTreeAndItsActionsArriv
   Button.Parent = &Frame;
   Button.Actions = {"click"};
   Frame.Children = {&Button};
+  struct TCloseFirst {  // the window goes before its tree
+    std::vector<std::unique_ptr<TNativeWindow>>& Windows;
+    ~TCloseFirst() { Windows.clear(); }
+  } CloseFirst{this->Windows};
   TWindowParams P = this->Params(120, 80);
   P.Accessible = &Frame;
   this->Windows.push_back(this->Set->NewWindow(P, this->Sink));

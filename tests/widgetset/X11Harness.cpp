@@ -6,6 +6,10 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <thread>
+
+#include "AtspiReader.h"
 #include "harness/ChildProcess.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
 
@@ -40,7 +44,46 @@ bool TX11Harness::Start(std::string& Why) {
   return Probe != nullptr;
 }
 
-std::unique_ptr<TWidgetSet> TX11Harness::Create() { return CreateX11WidgetSet("SkyConformance"); }
+std::unique_ptr<TWidgetSet> TX11Harness::Create() {
+  std::unique_ptr<TWidgetSet> Created = CreateX11WidgetSet("SkyConformance");
+  Set = Created.get();
+  return Created;
+}
+
+template <class T>
+T TX11Harness::WhileLooping(const std::function<T()>& Call) {
+  std::optional<T> Result;
+  std::atomic<bool> Done = false;
+  std::thread Client([&] {
+    Result = Call();
+    Done = true;
+  });
+  while (!Done) Set->WaitEvents(Set->Now() + std::chrono::milliseconds(10));
+  Client.join();
+  return *Result;
+}
+
+bool TX11Harness::ReadAccessibleTree(TNativeWindow&, std::optional<TAccessibleNode>& Tree, std::string& Why) {
+  if (!Reader) {
+    auto R = std::make_unique<TAtspiReader>();
+    if (!R->Connect(Why)) return false;
+    Reader = std::move(R);
+  }
+  Tree = WhileLooping<std::optional<TAccessibleNode>>([&] { return Reader->FirstWindow(); });
+  if (!Tree) Why = "the program's tree could not be read";
+  return true;
+}
+
+TPoint TX11Harness::ClientOrigin(TNativeWindow& W) {
+  int X = 0, Y = 0;
+  Window Child = 0;
+  XTranslateCoordinates(Probe, HandleOf(W), DefaultRootWindow(Probe), 0, 0, &X, &Y, &Child);
+  return {X, Y};
+}
+
+bool TX11Harness::RequestAction(TNativeWindow&, std::uint64_t Object, std::int32_t Action) {
+  return Reader && WhileLooping<bool>([&] { return Reader->DoAction(Object, Action); });
+}
 
 TSize TX11Harness::ClientSize(TNativeWindow& W) {
   XWindowAttributes A{};

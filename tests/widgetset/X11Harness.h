@@ -6,8 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "AtspiReader.h"
 #include "harness/XvfbServer.h"
 #include "RealTimeHarness.h"
 #include "toolkit/widgetset/WidgetSet.h"
@@ -37,8 +39,19 @@ class TX11Harness : public TRealTimeHarness {
   void Key(TNativeWindow& W, TKey Key);
   void AskToClose(TNativeWindow& W);
   bool RefuseNextWindowContext() { return false; }  // an X server has no scarce drawing contexts
+  // Through the accessibility bus (AtspiReader.h), where the test runs with
+  // one; false with Why where it does not.
+  bool ReadAccessibleTree(TNativeWindow& W, std::optional<TAccessibleNode>& Tree, std::string& Why);
+  TPoint ClientOrigin(TNativeWindow& W);
+  bool RequestAction(TNativeWindow& W, std::uint64_t Object, std::int32_t Action);
 
  private:
+  // Runs Call on a thread of its own while this thread turns the loop.
+  template <class T>
+  T WhileLooping(const std::function<T()>& Call);
+
   TXvfbServer Server;
   _XDisplay* Probe = nullptr;
+  TWidgetSet* Set = nullptr;
+  std::unique_ptr<TAtspiReader> Reader;
 };

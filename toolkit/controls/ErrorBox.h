@@ -25,8 +25,6 @@ class TErrorBox : public TForm {
   TLabel& TextLabel() { return *MessageText; }
 
   void Close() override;
-  // The whole text, as the label shows it.
-  std::string AccessibleDescription() const override { return BoxText; }
 
  protected:
   bool DialogKey(TKey Key) override;

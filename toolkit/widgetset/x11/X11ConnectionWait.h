@@ -15,12 +15,17 @@ class TX11ConnectionWait {
   TX11ConnectionWait(const TX11ConnectionWait&) = delete;
   TX11ConnectionWait& operator=(const TX11ConnectionWait&) = delete;
 
-  // 1 when the connection can be read (or has closed), 0 once Timeout has
-  // passed (never without one), -1 with errno set when a signal or a failure
-  // ended the wait.
+  // Also wakes when Descriptor can be read (once; -1: no longer).
+  void Watch(int Descriptor);
+
+  // ConnectionReady and/or OtherReady when the connection (or the watched
+  // descriptor) can be read or has closed, 0 once Timeout has passed (never
+  // without one), -1 with errno set when a signal or a failure ended the wait.
+  static constexpr int ConnectionReady = 1, OtherReady = 2;
   int Wait(const timespec* Timeout);
 
  private:
   int Connection;
+  int Other = -1;
   int Set = -1;  // the epoll set; -1 where polling serves
 };

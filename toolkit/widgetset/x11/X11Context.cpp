@@ -1,5 +1,7 @@
 #include "X11Context.h"
 
+#include "toolkit/widgetset/atspi/AtspiBridge.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>

@@ -13,6 +13,7 @@
 
 #include "toolkit/graphics/PixelSurface.h"
 
+class TAtspiBridge;
 class TX11StartupWatch;
 class TX11Window;
 
@@ -63,6 +64,10 @@ struct TX11Context {
   std::string Class;     // WM_CLASS class name: the application's class
   std::vector<TX11Window*> Windows;
   std::unique_ptr<TX11StartupWatch> Startup;  // until the first window is mapped
+  // The accessibility bridge, started by the loop once a window is shown
+  // (AtspiWanted); none where no bus answers.
+  std::unique_ptr<TAtspiBridge> Atspi;
+  bool AtspiWanted = false;
 
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;

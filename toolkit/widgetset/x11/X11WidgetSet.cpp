@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/widgetset/atspi/AtspiBridge.h"
 #include "X11ConnectionWait.h"
 #include "X11Errors.h"
 #include "X11Presenter.h"
@@ -177,18 +178,29 @@ class TX11WidgetSet final : public TWidgetSet {
       }
       Delivered = TakeResizes() || Delivered;
       Read = true;
+      if (Ctx->Atspi && Ctx->Atspi->DeliverRequests()) Delivered = true;
       if (Delivered) break;
+      if (Ctx->AtspiWanted && !AtspiStarted) StartAtspi();
+      // The bridge's own deadline (a call's timeout) wakes the loop too, but
+      // ends the wait only at the caller's.
+      std::optional<TMonoTime> Wake = Deadline;
+      if (Ctx->Atspi)
+        if (const std::optional<std::int64_t> Bus = Ctx->Atspi->Prepare())
+          Wake = Wake ? std::min(*Wake, TMonoTime(*Bus)) : TMonoTime(*Bus);
       timespec Timeout{};
-      if (Deadline) {
-        const TMonoTime Left = *Deadline - Now();
-        if (Left.count() <= 0) break;
+      if (Wake) {
+        const TMonoTime Left = std::max(*Wake - Now(), TMonoTime::zero());
+        if (Left.count() <= 0 && Wake == Deadline) break;
         Timeout.tv_sec = time_t(Left.count() / 1000000000);
         Timeout.tv_nsec = long(Left.count() % 1000000000);
       }
-      const int R = Connection.Wait(Deadline ? &Timeout : nullptr);
-      if (R == 0) break;
+      const int R = Connection.Wait(Wake ? &Timeout : nullptr);
       if (R < 0 && errno != EINTR) Fail("waiting for the X server failed: ", std::strerror(errno));
-      if (R > 0) XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
+      if (Ctx->Atspi && (R > 0 ? (R & TX11ConnectionWait::OtherReady) != 0 : R == 0 && Wake != Deadline))
+        Ctx->Atspi->Process();
+      if (R == 0 && Wake == Deadline) break;
+      if (R > 0 && (R & TX11ConnectionWait::ConnectionReady))
+        XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
     }
     Presents->Settle();
   }
@@ -229,9 +241,21 @@ class TX11WidgetSet final : public TWidgetSet {
     }
   }
 
+  // Once, after the first window is shown, so that start-up never waits for
+  // the buses; windows shown meanwhile join the bridge now.
+  void StartAtspi() {
+    AtspiStarted = true;
+    Ctx->Atspi = TAtspiBridge::Start(ProgramName());
+    if (!Ctx->Atspi) return;
+    Connection.Watch(Ctx->Atspi->Descriptor());
+    for (TX11Window* W : Ctx->Windows)
+      if (W->Mapped()) Ctx->Atspi->AddWindow(*W);
+  }
+
   std::shared_ptr<TX11Context> Ctx;
   std::shared_ptr<TX11Presenter> Presents;  // after the context: it goes first, with the fence
   TX11ConnectionWait Connection;
+  bool AtspiStarted = false;
 };
 
 }  // namespace

@@ -57,6 +57,7 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX1
       Top(Params.Top),
       Sizeable(Params.Sizeable),
       CenterOnOwner(Params.CenterOnOwner),
+      Accessible(Params.Accessible),
       Buffer(C, *Presents, Params.ClientWidth, Params.ClientHeight, Background) {
   if (auto* O = dynamic_cast<TX11Window*>(Params.Owner)) Owner = O->Win;
   XSetWindowAttributes A{};
@@ -78,6 +79,7 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX1
 }
 
 TX11Window::~TX11Window() {
+  if (C.Atspi) C.Atspi->RemoveWindow(*this);
   C.Windows.erase(std::find(C.Windows.begin(), C.Windows.end(), this));
   XFreeGC(C.Dpy, Gc);
   if (!Gone) XDestroyWindow(C.Dpy, Win);
@@ -206,11 +208,26 @@ void TX11Window::Show() {
   }
   XMapWindow(C.Dpy, Win);
   XFlush(C.Dpy);
+  IsMapped = true;
+  C.AtspiWanted = true;
+  if (C.Atspi) C.Atspi->AddWindow(*this);
   if (C.Startup) {
     XSync(C.Dpy, False);  // the server has taken the first map request: the start-up is over
     Waiting.End();
     C.Startup.reset();
   }
+}
+
+void TX11Window::AccessibleChanged(TAccessible& Object, TAccessibleChange Change) {
+  if (C.Atspi) C.Atspi->Changed(*this, Object, Change);
+}
+
+// Asked only by assistive technology, so a round trip is no cost to the loop.
+TPoint TX11Window::ClientOrigin() {
+  int X = Left, Y = Top;
+  Window Child = 0;
+  if (!Gone) XTranslateCoordinates(C.Dpy, Win, C.Root, 0, 0, &X, &Y, &Child);
+  return {X, Y};
 }
 
 void TX11Window::Present(const TRect& Area) {

@@ -7,12 +7,13 @@
 #include <bitset>
 #include <memory>
 
+#include "toolkit/widgetset/atspi/AtspiBridge.h"
 #include "X11Context.h"
 #include "X11Presenter.h"
 #include "X11WindowImage.h"
 #include "toolkit/widgetset/WidgetSet.h"
 
-class TX11Window final : public TNativeWindow {
+class TX11Window final : public TNativeWindow, public TAtspiWindow {
  public:
   TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX11Presenter> Presenter,
              const TWindowParams& Params, TWindowEventSink& Sink);
@@ -27,6 +28,12 @@ class TX11Window final : public TNativeWindow {
   }
   void Show() override;
   void Present(const TRect& Area) override;
+  void AccessibleChanged(TAccessible& Object, TAccessibleChange Change) override;
+
+  TAccessible* AccessibleRoot() override { return Accessible; }
+  TPoint ClientOrigin() override;
+  void DeliverRequest(const TWindowEvent& Event) override { Sink.WindowEvent(Event); }
+  bool Mapped() const { return IsMapped; }
 
   Window Handle() const { return Win; }
   TX11Context& Context() { return C; }
@@ -65,6 +72,8 @@ class TX11Window final : public TNativeWindow {
   bool Gone = false;  // destroyed by another client
   bool PendingResize = false;  // the server reported PendingWidth x PendingHeight, not yet taken
   std::int32_t PendingWidth = 0, PendingHeight = 0;
+  bool IsMapped = false;
+  TAccessible* Accessible;
   std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
   TX11WindowImage Buffer;     // last: its conversion tables would part the fields a present reads
 };

@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+# A real AT-SPI 2 client (pyatspi) reads and presses the real program on its
+# desktop: the tree, roles, names, states and extents against the window's real
+# place, the button's action painting the scene, focus and window events, the
+# error box's dialog, text and buttons (the box is brought about by a failing
+# allocation), and requests from a bad or late client answered with errors.
+#   atspi-client.py PROGRAM FAILING_ALLOCATION_MODULE
+import os
+import subprocess
+import sys
+import time
+
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Gio, GLib
+import pyatspi
+
+PROGRAM, FAILING = sys.argv[1], sys.argv[2]
+STORE_BYTES = 597 * 100 * 4  # the press's background store
+BOX_TEXT = ('Out of system resources: no memory for a bitmap of 597 x 100.\n\n'
+            'Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.')
+failures = []
+events = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print('FAIL:', what, flush=True)
+
+
+def pump_until(pred, what, seconds=30):
+    # Serves the events as they come; the limit is only against a hang.
+    end = time.monotonic() + seconds
+    ctx = GLib.MainContext.default()
+    while True:
+        value = pred()
+        if value:
+            return value
+        if time.monotonic() > end:
+            check(False, 'timed out waiting for ' + what)
+            finish()
+        if not ctx.iteration(False):
+            time.sleep(0.01)
+
+
+def finish():
+    program.kill() if program.poll() is None else None
+    print('failures:', len(failures), flush=True)
+    sys.exit(1 if failures else 0)
+
+
+def on_event(e):
+    try:
+        events.append((e.type, e.source.name, e.source.getRoleName(), e.detail1))
+    except Exception:
+        events.append((e.type, None, None, e.detail1))
+
+
+def seen(kind, name, detail1=None):
+    return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1) for t, n, r, d in events)
+
+
+def states(o):
+    return {pyatspi.stateToString(s) for s in o.getState().getStates()}
+
+
+def extents(o, coords=pyatspi.DESKTOP_COORDS):
+    e = o.queryComponent().getExtents(coords)
+    return (e.x, e.y, e.width, e.height)
+
+
+def pixel(x, y):
+    # The screen's colour at (x, y) as RRGGBB.
+    shot = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], capture_output=True).stdout
+    out = subprocess.run(['convert', 'png:-', '-format', '%%[hex:p{%d,%d}]' % (x, y), 'info:'], input=shot,
+                         capture_output=True).stdout.decode()
+    return out.strip().upper()[:6]
+
+
+def window_geometry():
+    # The client area's place on the screen, as the X server gives it.
+    ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Form1$'],
+                         capture_output=True, text=True).stdout.split()
+    if not ids:
+        return None
+    out = subprocess.run(['xwininfo', '-id', ids[0]], capture_output=True, text=True).stdout
+    g = {k.strip(): v.strip() for k, v in (line.split(':', 1) for line in out.splitlines() if ':' in line)}
+    return (int(g['Absolute upper-left X']), int(g['Absolute upper-left Y']), int(g['Width']), int(g['Height']))
+
+
+def application():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == 'sky' and a.childCount > 0:
+            return a
+    return None
+
+
+def child(parent, role):
+    for i in range(parent.childCount):
+        c = parent.getChildAtIndex(i)
+        if c is not None and c.getRoleName() == role:
+            return c
+    return None
+
+
+pyatspi.Registry.registerEventListener(on_event, 'object:state-changed:focused', 'window:activate',
+                                       'window:deactivate', 'object:children-changed')
+# The window manager first, so that the window gets the focus when it maps.
+pump_until(lambda: subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True,
+                                  text=True).stdout.find('window id') >= 0, 'the window manager')
+env = dict(os.environ, LD_PRELOAD=FAILING, SKY_TEST_FAIL_BYTES=str(STORE_BYTES), SKY_TEST_FAIL_COUNT='2')
+program = subprocess.Popen([PROGRAM], env=env)
+
+app = pump_until(application, 'the application on the desktop')
+frame = app.getChildAtIndex(0)
+check(app.getRoleName() == 'application', 'application role: ' + app.getRoleName())
+check(frame.name == 'Form1' and frame.getRoleName() == 'frame', 'frame: %r %s' % (frame.name, frame.getRoleName()))
+button = child(frame, 'push button')
+canvas = child(frame, 'canvas')
+check(button is not None and button.name == 'Button1', 'the push button Button1')
+check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
+pump_until(lambda: seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
+pump_until(lambda: seen('window:activate', 'Form1'), 'the activation of Form1')
+check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
+check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
+      'button states %s' % states(button))
+check('focusable' not in states(canvas) and 'showing' in states(canvas), 'canvas states %s' % states(canvas))
+
+# Extents where the window really is, in screen and in window coordinates.
+geometry = pump_until(window_geometry, 'the window')
+x, y = geometry[0], geometry[1]
+check(extents(frame) == geometry, 'frame extents %s, window at %s' % (extents(frame), geometry))
+check(extents(button) == (x + 15, y + 424, 75, 25), 'button extents %s' % (extents(button),))
+check(extents(button, pyatspi.WINDOW_COORDS) == (15, 424, 75, 25), 'button window extents')
+check(extents(canvas) == (x + 15, y + 9, 597, 400), 'canvas extents %s' % (extents(canvas),))
+action = button.queryAction()
+check(action.nActions == 1 and action.getName(0) == 'click', 'the one action "click"')
+
+# Malformed and hostile calls get errors; the program answers on.
+bus = Gio.DBusConnection.new_for_address_sync(
+    subprocess.run(['dbus-send', '--session', '--print-reply=literal', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                    'org.a11y.Bus.GetAddress'], capture_output=True, text=True).stdout.strip(),
+    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+names = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'ListNames', None,
+                      None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+owner = [n for n in names if n.startswith(':') and bus.call_sync(
+    'org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+    GLib.Variant('(s)', (n,)), None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0] == program.pid][0]
+for path, iface, method, args in [
+        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex', GLib.Variant('(s)', ('x',))),
+        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex', None),
+        ('/org/a11y/atspi/accessible/99999999999999999999', 'org.a11y.atspi.Accessible', 'GetRole', None),
+        ('/org/a11y/atspi/accessible/12abc', 'org.a11y.atspi.Accessible', 'GetRole', None),
+        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Action', 'DoAction', GLib.Variant('(i)', (0,))),
+        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Nonsense', 'Crash', None)]:
+    try:
+        bus.call_sync(owner, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None)
+        check(False, '%s %s.%s was answered without an error' % (path, iface, method))
+    except GLib.Error:
+        pass
+for _ in range(2000):  # a flood of reads
+    button.name
+check(button.name == 'Button1' and program.poll() is None, 'the program answers after the bad calls')
+
+# The action presses (a point of the sky away from where the box opens): the scene is painted, then its store cannot be had, and
+# the error box opens over the window, announced, with OK focused.
+check(pixel(x + 35, y + 389) == 'F0F0F0', 'the paint box before the press: ' + pixel(x + 35, y + 389))
+check(action.doAction(0), 'DoAction answered true')
+box = pump_until(lambda: child(app, 'dialog'), 'the error box')
+pump_until(lambda: pixel(x + 35, y + 389) == '0000FF', 'the sky after the press')
+pump_until(lambda: seen('window:activate', 'sky'), 'the error box announced')
+check(box.name == 'sky', 'the box named by its caption: %r' % box.name)
+label = child(box, 'label')
+check(label is not None and label.name == BOX_TEXT, 'the box text as a label')
+buttons = [box.getChildAtIndex(i) for i in range(box.childCount) if box.getChildAtIndex(i).getRoleName() == 'push button']
+check([b.name for b in buttons] == ['OK', 'Cancel'], 'the box buttons %s' % [b.name for b in buttons])
+pump_until(lambda: seen('object:state-changed:focused', 'OK', 1), 'the focus on OK')
+check('modal' in states(box), 'the box is modal')
+# The main window's button takes no action while the box is up.
+action.doAction(0)
+ok = buttons[0]
+check(ok.queryAction().doAction(0), 'OK pressed')
+pump_until(lambda: child(app, 'dialog') is None, 'the box to go after OK')
+check(program.poll() is None, 'the program goes on after OK')
+try:  # a late client asks for the box's OK that has gone
+    ok.queryAction().doAction(0)
+    ok.getRoleName()
+    check(False, 'the gone OK button still answered')
+except Exception:
+    pass
+
+# A second press, and Cancel in its box ends the program with exit code 1.
+check(action.doAction(0), 'the second press')
+box = pump_until(lambda: child(app, 'dialog'), 'the second error box')
+cancel = [box.getChildAtIndex(i) for i in range(box.childCount) if box.getChildAtIndex(i).name == 'Cancel'][0]
+check(cancel.queryAction().doAction(0), 'Cancel pressed')
+pump_until(lambda: program.poll() is not None, 'the program to end after Cancel')
+check(program.returncode == 1, 'exit code %s after Cancel' % program.returncode)
+finish()

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Runs COMMAND... on a desktop of its own: a private session bus (with the
+# accessibility bus it starts on demand) in a private XDG_RUNTIME_DIR, and a
+# private Xvfb with openbox, so that tests in parallel share neither.
+#   on-desktop.sh COMMAND...
+set -eu
+if [ -z "${SKY_ON_DESKTOP:-}" ]; then
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$runtime"' EXIT
+  SKY_ON_DESKTOP=1 XDG_RUNTIME_DIR=$runtime HOME=$runtime dbus-run-session -- "$0" "$@"
+  exit $?
+fi
+work=$XDG_RUNTIME_DIR
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+i=0
+while [ ! -s "$work/display" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; kill $xvfb; exit 1; }
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+status=0
+"$@" || status=$?
+kill $wm $xvfb 2>/dev/null || true
+wait 2>/dev/null || true
+exit $status
