@@ -81,7 +81,7 @@ TEST_F(TAccessibilityTest, ResizingMovesTheBoundsAndIsNoticed) {
 
 // The action runs the click handler: the scene appears, exactly as after a click.
 TEST_F(TAccessibilityTest, TheButtonsActionPaintsTheSceneAsAClickDoes) {
-  ASSERT_TRUE(Driver.WidgetSet().AccessibleAction(*Form1->Window(), Form1->Button1->AccessibleId(), 0));
+  ASSERT_TRUE(Driver.WidgetSet().PostAccessibleAction(*Form1->Window(), Form1->Button1->AccessibleId(), 0));
   Driver.ProcessMessages();
   EXPECT_TRUE(MatchesGolden(PaintBoxScreen(), std::string(SKY_GOLDEN_DIR) + "/first-press.png"));
 }
@@ -94,18 +94,18 @@ TEST_F(TAccessibilityTest, BadRequestsDoNothingAndAFloodIsCutAtTheLimit) {
   Form1->Button1->OnClick = [&](TObject*) { ++Clicks; };
   THeadlessWidgetSet& Set = Driver.WidgetSet();
   const TNativeWindow& W = *Form1->Window();
-  EXPECT_TRUE(Set.AccessibleAction(W, 0, 0));
-  EXPECT_TRUE(Set.AccessibleAction(W, Form1->Button1->AccessibleId(), 1));
-  EXPECT_TRUE(Set.AccessibleAction(W, Form1->Button1->AccessibleId(), -1));
-  EXPECT_TRUE(Set.AccessibleAction(W, Form1->PaintBox1->AccessibleId(), 0));
-  EXPECT_TRUE(Set.AccessibleAction(W, Form1->AccessibleId(), 0));
-  EXPECT_TRUE(Set.AccessibleFocus(W, Form1->PaintBox1->AccessibleId()));
+  EXPECT_TRUE(Set.PostAccessibleAction(W, 0, 0));
+  EXPECT_TRUE(Set.PostAccessibleAction(W, Form1->Button1->AccessibleId(), 1));
+  EXPECT_TRUE(Set.PostAccessibleAction(W, Form1->Button1->AccessibleId(), -1));
+  EXPECT_TRUE(Set.PostAccessibleAction(W, Form1->PaintBox1->AccessibleId(), 0));
+  EXPECT_TRUE(Set.PostAccessibleAction(W, Form1->AccessibleId(), 0));
+  EXPECT_TRUE(Set.PostAccessibleFocus(W, Form1->PaintBox1->AccessibleId()));
   Driver.ProcessMessages();
   EXPECT_EQ(Clicks, 0);
   EXPECT_TRUE(Form1->Button1->Focused());
   int Taken = 0;
   for (std::size_t I = 0; I < MaxAccessibleRequests + 10; ++I)
-    Taken += Set.AccessibleAction(W, Form1->Button1->AccessibleId(), 0);
+    Taken += Set.PostAccessibleAction(W, Form1->Button1->AccessibleId(), 0);
   EXPECT_EQ(Taken, int(MaxAccessibleRequests));
   Driver.ProcessMessages();
   EXPECT_EQ(Clicks, Taken);
@@ -127,9 +127,9 @@ TEST_F(TAccessibilityTest, TheErrorBoxReadsAndItsButtonsActionsAnswerIt) {
       TWindowEvent Focus;
       Focus.Kind = TKind::FocusGained;
       Driver.WidgetSet().Post(*ErrorBox.Window(), Focus);
-      Driver.WidgetSet().AccessibleAction(*Form1->Window(), Form1->Button1->AccessibleId(), 0);
+      Driver.WidgetSet().PostAccessibleAction(*Form1->Window(), Form1->Button1->AccessibleId(), 0);
       TButton& Answer = Cancel ? ErrorBox.CancelButton() : ErrorBox.OkButton();
-      Driver.WidgetSet().AccessibleAction(W, Answer.AccessibleId(), 0);
+      Driver.WidgetSet().PostAccessibleAction(W, Answer.AccessibleId(), 0);
       // Read once the focus has come, before the answer is taken.
       ErrorBox.OkButton().OnClick = ErrorBox.CancelButton().OnClick = [&, Saved = Answer.OnClick](TObject* Sender) {
         Box = W.AccessibleTree();

@@ -68,7 +68,7 @@ class THeadlessHarness {
   TPoint ClientOrigin(TNativeWindow& W) { return {Set->Window(W).Params().Left, Set->Window(W).Params().Top}; }
   // Assistive technology asks for action Action of the object named Object.
   bool RequestAction(TNativeWindow& W, std::uint64_t Object, std::int32_t Action) {
-    return Set->AccessibleAction(W, Object, Action);
+    return Set->PostAccessibleAction(W, Object, Action);
   }
   // Plans a refusal of the next window drawing context; false where the widget set never refuses.
   bool RefuseNextWindowContext() {

@@ -160,10 +160,10 @@ bool THeadlessWidgetSet::PostRequest(const TNativeWindow& W, TWindowEvent::TKind
   return true;
 }
 
-bool THeadlessWidgetSet::AccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action) {
+bool THeadlessWidgetSet::PostAccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action) {
   return PostRequest(W, TWindowEvent::TKind::AccessibleAction, Object, Action);
 }
 
-bool THeadlessWidgetSet::AccessibleFocus(const TNativeWindow& W, std::uint64_t Object) {
+bool THeadlessWidgetSet::PostAccessibleFocus(const TNativeWindow& W, std::uint64_t Object) {
   return PostRequest(W, TWindowEvent::TKind::AccessibleFocus, Object, 0);
 }

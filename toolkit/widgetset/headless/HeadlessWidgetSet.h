@@ -74,8 +74,8 @@ class THeadlessWidgetSet final : public TWidgetSet {
   // Assistive technology asks to run action Action of the object named Object
   // (an AccessibleId), or to move the focus there: queued as the request's
   // event. False, and nothing queued, while MaxAccessibleRequests wait.
-  bool AccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action);
-  bool AccessibleFocus(const TNativeWindow& W, std::uint64_t Object);
+  bool PostAccessibleAction(const TNativeWindow& W, std::uint64_t Object, std::int32_t Action);
+  bool PostAccessibleFocus(const TNativeWindow& W, std::uint64_t Object);
   bool HasPendingEvents() const { return !Queue.empty(); }
 
   // Called when WaitEvents has nothing to deliver and no deadline to move to,
