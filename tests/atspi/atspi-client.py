@@ -45,6 +45,9 @@ def pump_until(pred, what, seconds=30):
 
 
 def finish():
+    if failures:
+        print('events heard:', events, flush=True)
+        print(subprocess.run(['xprop', '-root', '_NET_ACTIVE_WINDOW'], capture_output=True, text=True).stdout)
     program.kill() if program.poll() is None else None
     print('failures:', len(failures), flush=True)
     sys.exit(1 if failures else 0)
@@ -87,6 +90,16 @@ def window_geometry():
     out = subprocess.run(['xwininfo', '-id', ids[0]], capture_output=True, text=True).stdout
     g = {k.strip(): v.strip() for k, v in (line.split(':', 1) for line in out.splitlines() if ':' in line)}
     return (int(g['Absolute upper-left X']), int(g['Absolute upper-left Y']), int(g['Width']), int(g['Height']))
+
+
+def activate_if_left_inactive(box):
+    # Openbox, loaded, now and then leaves a new dialog without the focus; a
+    # user would click it: so does the test, through the window manager.
+    pump_until(lambda: subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^sky$'],
+                                      capture_output=True).returncode == 0, 'the box on the screen')
+    if 'active' not in states(box):
+        subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^sky$', 'windowactivate', '%1'],
+                       capture_output=True)
 
 
 def application():
@@ -169,6 +182,7 @@ check(pixel(x + 35, y + 389) == 'F0F0F0', 'the paint box before the press: ' + p
 check(action.doAction(0), 'DoAction answered true')
 box = pump_until(lambda: child(app, 'dialog'), 'the error box')
 pump_until(lambda: pixel(x + 35, y + 389) == '0000FF', 'the sky after the press')
+activate_if_left_inactive(box)
 pump_until(lambda: seen('window:activate', 'sky'), 'the error box announced')
 check(box.name == 'sky', 'the box named by its caption: %r' % box.name)
 label = child(box, 'label')

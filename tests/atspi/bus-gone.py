@@ -61,13 +61,15 @@ def exercise(name, env, while_running=None):
     print('case:', name, flush=True)
     p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     win = wait_for(window, 'the window (%s)' % name)
+    if not win:
+        print(run(['xwininfo', '-root', '-tree']), run(['sh', '-c', 'gdb -p %d -batch -ex bt 2>&1 | tail -25' % p.pid]))
     if win and while_running:
         while_running(p)
     if win:
         x, y = client_origin(win)
         subprocess.run(['xdotool', 'mousemove', str(x + 52), str(y + 436), 'click', '1'])
         check(wait_for(lambda: pixel(x + 35, y + 389) == '0000FF', 'the scene (%s)' % name), 'a click paints (%s)' % name)
-        subprocess.run(['xdotool', 'key', '--window', win, 'alt+F4'])
+        subprocess.run(['xdotool', 'key', 'alt+F4'])  # to openbox, which closes the focused window
     try:
         out, err = p.communicate(timeout=30)
     except subprocess.TimeoutExpired:

@@ -22,6 +22,22 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
+# Openbox announces itself before it handles map requests (and may drop the
+# early ones): it is ready once it has shown a scout window, started again
+# until it does.
+ready=
+for _ in $(seq 40); do
+  xeyes -geometry 10x10+0+0 >/dev/null 2>&1 &
+  scout=$!
+  for _ in $(seq 20); do
+    xdotool search --onlyvisible --class XEyes >/dev/null 2>&1 && { ready=1; break; }
+    sleep 0.05
+  done
+  kill $scout 2>/dev/null; wait $scout 2>/dev/null || true
+  [ -n "$ready" ] && break
+done
+[ -n "$ready" ] || { echo "openbox did not start" >&2; kill $wm $xvfb; exit 1; }
+while xdotool search --class XEyes >/dev/null 2>&1; do sleep 0.05; done
 status=0
 "$@" || status=$?
 kill $wm $xvfb 2>/dev/null || true

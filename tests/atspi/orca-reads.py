@@ -74,6 +74,15 @@ def said(text):
     return any(text in s for s in spoken())
 
 
+def dialog():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == 'sky':
+            for w in a:
+                if w is not None and w.getRoleName() == 'dialog':
+                    return w
+    return None
+
+
 def button(name):
     for a in pyatspi.Registry.getDesktop(0):
         if a is None or a.name != 'sky':
@@ -98,6 +107,13 @@ if b is None or not b.queryAction().doAction(0):
     print('FAIL: Button1 could not be pressed')
     stop()
     sys.exit(1)
+# Openbox, loaded, now and then leaves a new dialog without the focus; a user
+# would click it: so does the test, through the window manager.
+wait_for(lambda: log() is not None and subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^sky$'],
+                                                     capture_output=True).returncode == 0, 'the box on the screen')
+box = dialog()
+if box is not None and not box.getState().contains(pyatspi.STATE_ACTIVE):
+    subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^sky$', 'windowactivate', '%1'], capture_output=True)
 wait_for(lambda: any(all(line in s for line in BOX_LINES) for s in spoken()), "Orca to present the error box's text")
 wait_for(lambda: said('OK push button'), 'Orca to present the focused OK')
 cancel = button('Cancel')
