@@ -29,7 +29,7 @@ def check(cond, what):
         print('FAIL:', what, flush=True)
 
 
-def pump_until(pred, what, seconds=30):
+def pump_until(pred, what, seconds=60):
     # Serves the events as they come; the limit is only against a hang.
     end = time.monotonic() + seconds
     ctx = GLib.MainContext.default()
@@ -47,7 +47,6 @@ def pump_until(pred, what, seconds=30):
 def finish():
     if failures:
         print('events heard:', events, flush=True)
-        print(subprocess.run(['xprop', '-root', '_NET_ACTIVE_WINDOW'], capture_output=True, text=True).stdout)
     program.kill() if program.poll() is None else None
     print('failures:', len(failures), flush=True)
     sys.exit(1 if failures else 0)

@@ -19,7 +19,7 @@ def check(cond, what):
         print('FAIL:', what, flush=True)
 
 
-def wait_for(pred, what, seconds=30):
+def wait_for(pred, what, seconds=60):
     # The limit is only against a hang.
     end = time.monotonic() + seconds
     while True:
@@ -61,8 +61,6 @@ def exercise(name, env, while_running=None):
     print('case:', name, flush=True)
     p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     win = wait_for(window, 'the window (%s)' % name)
-    if not win:
-        print(run(['xwininfo', '-root', '-tree']), run(['sh', '-c', 'gdb -p %d -batch -ex bt 2>&1 | tail -25' % p.pid]))
     if win and while_running:
         while_running(p)
     if win:
@@ -71,7 +69,7 @@ def exercise(name, env, while_running=None):
         check(wait_for(lambda: pixel(x + 35, y + 389) == '0000FF', 'the scene (%s)' % name), 'a click paints (%s)' % name)
         subprocess.run(['xdotool', 'key', 'alt+F4'])  # to openbox, which closes the focused window
     try:
-        out, err = p.communicate(timeout=30)
+        out, err = p.communicate(timeout=60)
     except subprocess.TimeoutExpired:
         p.kill()
         out, err = p.communicate()

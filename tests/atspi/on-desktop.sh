@@ -33,7 +33,8 @@ for _ in $(seq 40); do
     xdotool search --onlyvisible --class XEyes >/dev/null 2>&1 && { ready=1; break; }
     sleep 0.05
   done
-  kill $scout 2>/dev/null; wait $scout 2>/dev/null || true
+  kill $scout 2>/dev/null || true
+  wait $scout 2>/dev/null || true
   [ -n "$ready" ] && break
 done
 [ -n "$ready" ] || { echo "openbox did not start" >&2; kill $wm $xvfb; exit 1; }

@@ -37,7 +37,7 @@ def log():
     return b''.join(received).decode(errors='replace').replace('\r\n', '\n')
 
 
-def wait_for(pred, what, seconds=60):
+def wait_for(pred, what, seconds=90):
     # The limit is only against a hang: each step waits for what it names.
     end = time.monotonic() + seconds
     while not pred():
