@@ -4,7 +4,7 @@
 # place, the button's action painting the scene, focus and window events, the
 # error box's dialog, text and buttons (the box is brought about by a failing
 # allocation), and requests from a bad or late client answered with errors.
-#   atspi-client.py PROGRAM FAILING_ALLOCATION_MODULE
+#   atspi-client.py PROGRAM FAILING_ALLOCATION_MODULE|none
 import os
 import subprocess
 import sys
@@ -121,7 +121,9 @@ pyatspi.Registry.registerEventListener(on_event, 'object:state-changed:focused',
 # The window manager first, so that the window gets the focus when it maps.
 pump_until(lambda: subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True,
                                   text=True).stdout.find('window id') >= 0, 'the window manager')
-env = dict(os.environ, LD_PRELOAD=FAILING, SKY_TEST_FAIL_BYTES=str(STORE_BYTES), SKY_TEST_FAIL_COUNT='2')
+env = dict(os.environ)
+if FAILING != 'none':
+    env.update(LD_PRELOAD=FAILING, SKY_TEST_FAIL_BYTES=str(STORE_BYTES), SKY_TEST_FAIL_COUNT='2')
 program = subprocess.Popen([PROGRAM], env=env)
 
 app = pump_until(application, 'the application on the desktop')
@@ -174,6 +176,11 @@ for path, iface, method, args in [
 for _ in range(2000):  # a flood of reads
     button.name
 check(button.name == 'Button1' and program.poll() is None, 'the program answers after the bad calls')
+
+if FAILING == 'none':  # no allocation can be made to fail: the press paints, and no box opens
+    check(action.doAction(0), 'DoAction answered true')
+    pump_until(lambda: pixel(x + 35, y + 389) == '0000FF', 'the sky after the press')
+    finish()
 
 # The action presses (a point of the sky away from where the box opens): the scene is painted, then its store cannot be had, and
 # the error box opens over the window, announced, with OK focused.
