@@ -148,6 +148,14 @@ check(extents(frame) == geometry, 'frame extents %s, window at %s' % (extents(fr
 check(extents(button) == (x + 15, y + 424, 75, 25), 'button extents %s' % (extents(button),))
 check(extents(button, pyatspi.WINDOW_COORDS) == (15, 424, 75, 25), 'button window extents')
 check(extents(canvas) == (x + 15, y + 9, 597, 400), 'canvas extents %s' % (extents(canvas),))
+# Moved by the window manager, the window's extents follow it.
+ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Form1$'], capture_output=True,
+                     text=True).stdout.split()
+subprocess.run(['xdotool', 'windowmove', ids[0], '120', '90'])
+moved = pump_until(lambda: (lambda g: g if g and g[:2] != (x, y) else None)(window_geometry()), 'the window to move')
+pump_until(lambda: extents(frame) == moved, 'the frame extents %s at the window %s' % (extents(frame), moved))
+x, y = moved[0], moved[1]
+check(extents(button) == (x + 15, y + 424, 75, 25), 'button extents after the move %s' % (extents(button),))
 action = button.queryAction()
 check(action.nActions == 1 and action.getName(0) == 'click', 'the one action "click"')
 
