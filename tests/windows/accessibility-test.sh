@@ -134,8 +134,9 @@ box() {
     "object 1 pushbutton 339 242 75 25 focusable | Cancel | Press | "; do
     expect "box-$1" "$line"
   done
-  grep '^object 0 dialog ' "$work/box-$1.out" | grep -qF -- "| form-program |  | $text" ||
-    fail "box $1: no dialog named form-program described by its text"
+  # The text is the static text's alone, so that a screen reader says it once.
+  grep '^object 0 dialog ' "$work/box-$1.out" | grep -qF -- "| form-program |  | " ||
+    fail "box $1: no dialog named form-program"
 }
 box OK
 expect box-OK "after 0x800401FD"
