@@ -151,8 +151,13 @@ case "${1:-}" in
     echo "== raster benchmarks (band restore and tick against one memcpy of the band)"
     build-bench/bench/bench_raster --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     echo
-    echo "== the real program on Xvfb"
-    build-bench/bench/program/bench_program build-bench/shell/sky --long-seconds=60
+    echo "== the real program on Xvfb, without a session bus"
+    env -u DBUS_SESSION_BUS_ADDRESS build-bench/bench/program/bench_program build-bench/shell/sky --long-seconds=60
+    echo
+    echo "== the same with a session bus of its own, the accessibility bridge registered on the accessibility bus"
+    bus_dir=$(mktemp -d)
+    XDG_RUNTIME_DIR=$bus_dir dbus-run-session -- build-bench/bench/program/bench_program build-bench/shell/sky --rounds=3
+    rm -rf "$bus_dir"
     echo
     echo "== the real program on a private headless Wayland compositor (sway)"
     build-bench/bench/wayland/bench_wayland build-bench/shell/sky build-bench/bench/wayland/bench_wayland_floor_client
