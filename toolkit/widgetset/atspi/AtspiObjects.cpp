@@ -18,16 +18,26 @@ using TTarget = TAtspiBridge::TTarget;
 TAtspiBridge& BridgeOf(void* Userdata) { return *static_cast<TAtspiBridge*>(Userdata); }
 
 // The object a call is addressed to; it exists (the find callbacks said so).
-std::optional<TTarget> TargetOf(sd_bus_message* M, void* Userdata, sd_bus_error* Error) {
-  std::optional<TTarget> T = BridgeOf(Userdata).Resolve(sd_bus_message_get_path(M));
-  if (!T) sd_bus_error_set_const(Error, SD_BUS_ERROR_UNKNOWN_OBJECT, "No such object");
-  return T;
-}
-
 std::optional<TTarget> TargetOfPath(const char* Path, void* Userdata, sd_bus_error* Error) {
   std::optional<TTarget> T = BridgeOf(Userdata).Resolve(Path);
   if (!T) sd_bus_error_set_const(Error, SD_BUS_ERROR_UNKNOWN_OBJECT, "No such object");
   return T;
+}
+
+std::optional<TTarget> TargetOf(sd_bus_message* M, void* Userdata, sd_bus_error* Error) {
+  return TargetOfPath(sd_bus_message_get_path(M), Userdata, Error);
+}
+
+// Answers M with a reply that Append fills (returning an sd-bus result); the
+// first failure is the call's result.
+template <typename TAppend>
+int ReplyWith(sd_bus_message* M, TAppend&& Append) {
+  sd_bus_message* Reply = nullptr;
+  int R = sd_bus_message_new_method_return(M, &Reply);
+  if (R >= 0) R = Append(Reply);
+  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
+  sd_bus_message_unref(Reply);
+  return R;
 }
 
 std::size_t ChildCount(TAtspiBridge& B, const TTarget& T) {
@@ -156,27 +166,22 @@ int GetChildAtIndex(sd_bus_message* M, void* U, sd_bus_error* E) {
   if (!T) return -ENOENT;
   TAtspiBridge& B = BridgeOf(U);
   const std::optional<TTarget> Child = Index < 0 ? std::nullopt : ChildOf(B, *T, std::size_t(Index));
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = Child ? AppendReference(Reply, B, B.PathOf(*Child)) : AppendNullReference(Reply);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) {
+    return Child ? AppendReference(Reply, B, B.PathOf(*Child)) : AppendNullReference(Reply);
+  });
 }
 
 int GetChildren(sd_bus_message* M, void* U, sd_bus_error* E) {
   const std::optional<TTarget> T = TargetOf(M, U, E);
   if (!T) return -ENOENT;
   TAtspiBridge& B = BridgeOf(U);
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = sd_bus_message_open_container(Reply, 'a', "(so)");
-  for (std::size_t I = 0, N = ChildCount(B, *T); R >= 0 && I < N; ++I)
-    if (const std::optional<TTarget> Child = ChildOf(B, *T, I)) R = AppendReference(Reply, B, B.PathOf(*Child));
-  if (R >= 0) R = sd_bus_message_close_container(Reply);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) {
+    int R = sd_bus_message_open_container(Reply, 'a', "(so)");
+    for (std::size_t I = 0, N = ChildCount(B, *T); R >= 0 && I < N; ++I)
+      if (const std::optional<TTarget> Child = ChildOf(B, *T, I)) R = AppendReference(Reply, B, B.PathOf(*Child));
+    if (R >= 0) R = sd_bus_message_close_container(Reply);
+    return R;
+  });
 }
 
 int GetIndexInParent(sd_bus_message* M, void* U, sd_bus_error* E) {
@@ -205,12 +210,7 @@ int GetRoleName(sd_bus_message* M, void* U, sd_bus_error* E) {
 int GetState(sd_bus_message* M, void* U, sd_bus_error* E) {
   const std::optional<TTarget> T = TargetOf(M, U, E);
   if (!T) return -ENOENT;
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = AppendStates(Reply, *T);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) { return AppendStates(Reply, *T); });
 }
 
 int GetAttributes(sd_bus_message* M, void* U, sd_bus_error* E) {
@@ -226,15 +226,13 @@ int GetApplication(sd_bus_message* M, void* U, sd_bus_error* E) {
 int GetInterfaces(sd_bus_message* M, void* U, sd_bus_error* E) {
   const std::optional<TTarget> T = TargetOf(M, U, E);
   if (!T) return -ENOENT;
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = sd_bus_message_open_container(Reply, 'a', "s");
-  for (const char* I : InterfacesOf(*T))
-    if (R >= 0) R = sd_bus_message_append(Reply, "s", I);
-  if (R >= 0) R = sd_bus_message_close_container(Reply);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) {
+    int R = sd_bus_message_open_container(Reply, 'a', "s");
+    for (const char* I : InterfacesOf(*T))
+      if (R >= 0) R = sd_bus_message_append(Reply, "s", I);
+    if (R >= 0) R = sd_bus_message_close_container(Reply);
+    return R;
+  });
 }
 
 sd_bus_vtable AccessibleVtable[] = {
@@ -424,15 +422,13 @@ int GetActionEmpty(sd_bus_message* M, void* U, sd_bus_error* E) {
 int GetActions(sd_bus_message* M, void* U, sd_bus_error* E) {
   const std::optional<TTarget> T = TargetOf(M, U, E);
   if (!T) return -ENOENT;
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = sd_bus_message_open_container(Reply, 'a', "(sss)");
-  for (const std::string& A : T->Object->AccessibleActions())
-    if (R >= 0) R = sd_bus_message_append(Reply, "(sss)", A.c_str(), "", "");
-  if (R >= 0) R = sd_bus_message_close_container(Reply);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) {
+    int R = sd_bus_message_open_container(Reply, 'a', "(sss)");
+    for (const std::string& A : T->Object->AccessibleActions())
+      if (R >= 0) R = sd_bus_message_append(Reply, "(sss)", A.c_str(), "", "");
+    if (R >= 0) R = sd_bus_message_close_container(Reply);
+    return R;
+  });
 }
 
 // Answered at once; the action runs when the loop delivers it (WidgetSet.h).
@@ -518,15 +514,13 @@ int AppendCacheItem(sd_bus_message* Reply, TAtspiBridge& B, const TTarget& T) {
 
 int GetItems(sd_bus_message* M, void* U, sd_bus_error*) {
   TAtspiBridge& B = BridgeOf(U);
-  sd_bus_message* Reply = nullptr;
-  int R = sd_bus_message_new_method_return(M, &Reply);
-  if (R >= 0) R = sd_bus_message_open_container(Reply, 'a', "((so)(so)(so)iiassusau)");
-  for (std::size_t I = 0; R >= 0 && I < B.Windows().size(); ++I)
-    if (const std::optional<TTarget> W = ChildOf(B, TTarget{}, I)) R = AppendCacheItem(Reply, B, *W);
-  if (R >= 0) R = sd_bus_message_close_container(Reply);
-  if (R >= 0) R = sd_bus_send(nullptr, Reply, nullptr);
-  sd_bus_message_unref(Reply);
-  return R;
+  return ReplyWith(M, [&](sd_bus_message* Reply) {
+    int R = sd_bus_message_open_container(Reply, 'a', "((so)(so)(so)iiassusau)");
+    for (std::size_t I = 0; R >= 0 && I < B.Windows().size(); ++I)
+      if (const std::optional<TTarget> W = ChildOf(B, TTarget{}, I)) R = AppendCacheItem(Reply, B, *W);
+    if (R >= 0) R = sd_bus_message_close_container(Reply);
+    return R;
+  });
 }
 
 sd_bus_vtable CacheVtable[] = {
