@@ -124,15 +124,19 @@ void TWaylandContext::Roundtrip(const char* What) {
   }};
   wl_callback* Callback = wl_display_sync(Display);
   wl_callback_add_listener(Callback, &Listener, &Done);
+  AwaitWithinStartupBound([&] { return Done; }, std::string("answer ") + What);
+}
+
+void TWaylandContext::AwaitWithinStartupBound(const std::function<bool()>& Done, const std::string& What) {
   timespec Start{};
   clock_gettime(CLOCK_MONOTONIC, &Start);
   const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
-  while (!Done) {
+  while (!Done()) {
     timespec Now{};
     clock_gettime(CLOCK_MONOTONIC, &Now);
     const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
-    if (Spent >= Bound || (!Pump(Bound - Spent, false) && !Done))
-      WaylandFail("the Wayland compositor \"" + Name + "\" did not answer " + What + " within " +
+    if (Spent >= Bound || (!Pump(Bound - Spent, false) && !Done()))
+      WaylandFail("the Wayland compositor \"" + Name + "\" did not " + What + " within " +
                   std::to_string(WaylandStartupBoundSeconds) + " seconds");
   }
 }

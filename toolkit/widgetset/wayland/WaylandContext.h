@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct TWaylandContext {
   // every request sent so far; What names the step in the message that ends
   // the process otherwise.
   void Roundtrip(const char* What);
+  // Pumps until Done holds, at most StartupBoundSeconds; past it, the line
+  // "the Wayland compositor ... did not <What> within ..." ends the process.
+  void AwaitWithinStartupBound(const std::function<bool()>& Done, const std::string& What);
   [[noreturn]] void Lost();
 
   int Epoll = -1;

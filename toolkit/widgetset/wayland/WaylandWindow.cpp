@@ -81,18 +81,7 @@ void TWaylandWindow::Show() {
     Decor.FrameMap(DecorFrame);
   else
     wl_surface_commit(WlSurface);  // with no buffer: asks for the first configure
-  timespec Start{};
-  clock_gettime(CLOCK_MONOTONIC, &Start);
-  const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
-  while (!IsConfigured) {
-    timespec Now{};
-    clock_gettime(CLOCK_MONOTONIC, &Now);
-    const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
-    if (Spent >= Bound || !C.Pump(Bound - Spent, false))
-      if (!IsConfigured)
-        WaylandFail("the Wayland compositor \"" + C.Name + "\" did not configure the window within " +
-                    std::to_string(WaylandStartupBoundSeconds) + " seconds");
-  }
+  C.AwaitWithinStartupBound([this] { return IsConfigured; }, "configure the window");
 }
 
 void TWaylandWindow::Configure(void* Data, xdg_surface*, std::uint32_t Serial) {
