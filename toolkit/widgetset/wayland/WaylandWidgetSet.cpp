@@ -117,7 +117,8 @@ class TWaylandWidgetSet final : public TWidgetSet {
           break;
         }
       }
-      C.Pump(Timeout, true);
+      // A sleep to the deadline that nothing woke needs no second look.
+      if (!C.Pump(Timeout, true) && Deadline && Now() >= *Deadline) break;
     }
     // Only what is queued now: a sink that runs a nested loop takes the rest.
     for (std::size_t N = C.Queue.size(); N > 0 && !C.Queue.empty(); --N) {
