@@ -1,6 +1,7 @@
 #include "WaylandInput.h"
 
 #include <linux/input-event-codes.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -91,6 +92,8 @@ const wl_keyboard_listener KeyboardListener = {
           xkb_keymap* Keymap = xkb_keymap_new_from_string(C.Xkb, static_cast<const char*>(Text),
                                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
           munmap(Text, Size);
+          // Compiling a keymap frees most of what it allocated: give those pages back.
+          malloc_trim(0);
           if (Keymap) {
             if (C.KeyState) xkb_state_unref(C.KeyState);
             if (C.Keymap) xkb_keymap_unref(C.Keymap);
