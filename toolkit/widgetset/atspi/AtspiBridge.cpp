@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "AtspiObjects.h"
 #include "AtspiTranslation.h"
@@ -45,16 +46,46 @@ static bool SessionBusNamed() {
   return Runtime && *Runtime && stat((std::string(Runtime) + "/bus").c_str(), &S) == 0 && S_ISSOCK(S.st_mode);
 }
 
-std::unique_ptr<TAtspiBridge> TAtspiBridge::Start(const std::string& ApplicationName) {
-  if (const char* Off = std::getenv("NO_AT_BRIDGE"); Off && std::strcmp(Off, "1") == 0) return nullptr;
-  if (!SessionBusNamed() || !LoadSdBusLibrary()) return nullptr;
+bool TAtspiBridge::SwitchedOff() {
+  const char* Off = std::getenv("NO_AT_BRIDGE");
+  return Off && std::strcmp(Off, "1") == 0;
+}
+
+// Local addresses only (a list of "unix:" ones), printable: the value may come
+// from any client of the display, and sd-bus would also follow an address
+// that reaches the network or starts a program ("unixexec:").
+static bool IsLocalBusAddress(std::string_view Address) {
+  if (Address.empty() || Address.size() > TAtspiBridge::MaxDisplayAddressLength ||
+      !std::all_of(Address.begin(), Address.end(), [](char C) { return C > ' ' && C < 0x7f; }))
+    return false;
+  for (std::size_t Start = 0;;) {
+    const std::size_t End = Address.find(';', Start);
+    if (!Address.substr(Start, End - Start).starts_with("unix:")) return false;
+    if (End == std::string_view::npos) return true;
+    Start = End + 1;
+  }
+}
+
+// The session bus is asked first even where the display gives an address: it
+// speaks for the session the program runs in, while the display's property
+// may be left over from an earlier session on the same display; and since the
+// bridge starts after the window is shown, its round trip costs start-up
+// nothing.
+std::unique_ptr<TAtspiBridge> TAtspiBridge::Start(const std::string& ApplicationName,
+                                                  const std::string& DisplayAddress) {
+  if (SwitchedOff()) return nullptr;
+  const bool Session = SessionBusNamed(), Display = IsLocalBusAddress(DisplayAddress);
+  if (!(Session || Display) || !LoadSdBusLibrary()) return nullptr;
   std::unique_ptr<TAtspiBridge> B(new TAtspiBridge(ApplicationName));
-  if (B->Set < 0 || sd_bus_open_user(&B->Session) < 0) return nullptr;
-  if (sd_bus_call_method_async(B->Session, nullptr, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                               AddressReply, B.get(), "") < 0 ||
-      !B->Watch(B->Session))
-    return nullptr;
-  return B;
+  if (B->Set < 0) return nullptr;
+  if (Display) B->Fallback = DisplayAddress;
+  if (Session && sd_bus_open_user(&B->Session) >= 0 &&
+      sd_bus_call_method_async(B->Session, nullptr, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                               AddressReply, B.get(), "") >= 0 &&
+      B->Watch(B->Session))
+    return B;
+  B->Silence();
+  return B->ConnectFallback() ? std::move(B) : nullptr;
 }
 
 TAtspiBridge::TAtspiBridge(const std::string& ApplicationName)
@@ -88,17 +119,30 @@ void TAtspiBridge::Silence() {
 
 void TAtspiBridge::AddressArrived(const char* Address) {
   CloseSession = true;
-  if (Address && *Address) ConnectAccessibilityBus(Address);
+  if (Address && *Address && ConnectAccessibilityBus(Address)) {
+    Fallback.clear();
+    return;
+  }
+  if (Address && Fallback == Address) Fallback.clear();  // the same address fails the same way
+  ConnectFallback();
 }
 
-void TAtspiBridge::ConnectAccessibilityBus(const char* Address) {
-  if (sd_bus_new(&A11y) < 0) return;
+// The display's address, once: false where there is none or it cannot be connected.
+bool TAtspiBridge::ConnectFallback() {
+  const std::string Address = std::move(Fallback);
+  Fallback.clear();
+  return !Address.empty() && ConnectAccessibilityBus(Address.c_str());
+}
+
+bool TAtspiBridge::ConnectAccessibilityBus(const char* Address) {
+  if (sd_bus_new(&A11y) < 0) return false;
   if (sd_bus_set_address(A11y, Address) < 0 || sd_bus_set_bus_client(A11y, 1) < 0 || sd_bus_start(A11y) < 0 ||
       AddAtspiObjects(A11y, *this) < 0 || !Watch(A11y)) {
     sd_bus_unref(A11y);
     A11y = nullptr;
-    return;
+    return false;
   }
+  return true;
 }
 
 // Once the bus has answered Hello the unique name is known without waiting.
@@ -170,11 +214,13 @@ void TAtspiBridge::Process() {
     for (int Turns = 0; Turns < 256 && (R = sd_bus_process(*Bus, nullptr)) > 0; ++Turns) {
     }
     if (R < 0 || !sd_bus_is_open(*Bus)) {
-      if (*Bus == A11y || !A11y) {
+      if (*Bus == A11y) {
         Silence();
         return;
       }
+      // The session bus went, perhaps before it answered: the display's address, if any, in its place.
       CloseSession = true;
+      if (!A11y) ConnectFallback();
     }
   }
   if (A11y && !EmbedSent && sd_bus_is_ready(A11y) > 0) Embed();
@@ -182,7 +228,7 @@ void TAtspiBridge::Process() {
     CloseSession = false;
     epoll_ctl(Set, EPOLL_CTL_DEL, sd_bus_get_fd(Session), nullptr);
     sd_bus_close(Session);
-      sd_bus_unref(Session);
+    sd_bus_unref(Session);
     Session = nullptr;
     if (!A11y) Silence();
   }

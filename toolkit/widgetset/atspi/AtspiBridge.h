@@ -5,9 +5,11 @@
 //
 // It connects without waiting: the session bus is asked for the
 // accessibility bus's address, that bus is connected and the application
-// registered with the registry as the answers come. Where any step fails, or
-// a bus goes away later, the bridge falls silent and the program runs on as
-// if it had none; it never retries.
+// registered with the registry as the answers come. Where the session bus
+// cannot tell (there is none, it fails, or its answer is an error or cannot
+// be connected) the address the display gives, if any, is connected instead.
+// Where that fails too, or a bus goes away later, the bridge falls silent and
+// the program runs on as if it had none; it never retries.
 //
 // The loop: Descriptor() is one descriptor (an epoll set over the buses) that
 // becomes readable when the bridge has work; before sleeping the loop calls
@@ -16,6 +18,7 @@
 // to act are delivered afterwards by DeliverRequests, one at a time, to their
 // window's DeliverRequest (see WidgetSet.h, Accessibility).
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,9 +45,18 @@ struct sd_bus;
 
 class TAtspiBridge {
  public:
-  // Begins connecting; null, at once, when there is no session bus to ask (or
-  // NO_AT_BRIDGE=1). ApplicationName names the application object.
-  static std::unique_ptr<TAtspiBridge> Start(const std::string& ApplicationName);
+  // Begins connecting; null, at once, when there is neither a session bus to
+  // ask nor a display's address to connect (or NO_AT_BRIDGE=1).
+  // ApplicationName names the application object. DisplayAddress is the
+  // accessibility bus's address as the display publishes it (on X, the root
+  // window's AT_SPI_BUS), empty for none: any client of the display may have
+  // written it, so it is used only if it is printable, at most
+  // MaxDisplayAddressLength bytes long and local ("unix:" addresses alone).
+  static std::unique_ptr<TAtspiBridge> Start(const std::string& ApplicationName,
+                                             const std::string& DisplayAddress = {});
+  static constexpr std::size_t MaxDisplayAddressLength = 4096;
+  // NO_AT_BRIDGE=1: no bridge, and nothing looked up for one.
+  static bool SwitchedOff();
   ~TAtspiBridge();
   TAtspiBridge(const TAtspiBridge&) = delete;
   TAtspiBridge& operator=(const TAtspiBridge&) = delete;
@@ -90,7 +102,8 @@ class TAtspiBridge {
 
  private:
   explicit TAtspiBridge(const std::string& ApplicationName);
-  void ConnectAccessibilityBus(const char* Address);
+  bool ConnectAccessibilityBus(const char* Address);
+  bool ConnectFallback();
   void Embed();
   bool Watch(sd_bus* Bus);
   void Silence();
@@ -102,6 +115,7 @@ class TAtspiBridge {
   void Forget(std::uint64_t Object);
 
   std::string AppName;
+  std::string Fallback;  // the display's address, until the session bus has answered
   int Set = -1;
   sd_bus* Session = nullptr;  // until the accessibility bus's address has come
   sd_bus* A11y = nullptr;

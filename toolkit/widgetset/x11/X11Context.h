@@ -30,6 +30,7 @@ struct TX11Atoms {
   Atom NetWmWindowTypeNormal = 0;
   Atom NetWmWindowTypeDialog = 0;
   Atom NetFrameExtents = 0;
+  Atom AtSpiBus = 0;
 };
 
 struct TX11Context {

@@ -3,6 +3,7 @@
 #include "X11Context.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -105,6 +106,7 @@ void InternAtoms(TX11Context& C) {
       {"_NET_WM_WINDOW_TYPE_NORMAL", &A.NetWmWindowTypeNormal},
       {"_NET_WM_WINDOW_TYPE_DIALOG", &A.NetWmWindowTypeDialog},
       {"_NET_FRAME_EXTENTS", &A.NetFrameExtents},
+      {"AT_SPI_BUS", &A.AtSpiBus},
   };
   constexpr int Count = int(sizeof Table / sizeof Table[0]);
   char* Names[Count];
@@ -245,11 +247,31 @@ class TX11WidgetSet final : public TWidgetSet {
   // the buses; windows shown meanwhile join the bridge now.
   void StartAtspi() {
     AtspiStarted = true;
-    Ctx->Atspi = TAtspiBridge::Start(ProgramName());
+    if (TAtspiBridge::SwitchedOff()) return;
+    Ctx->Atspi = TAtspiBridge::Start(ProgramName(), AccessibilityBusOfDisplay());
     if (!Ctx->Atspi) return;
     Connection.Watch(Ctx->Atspi->Descriptor());
     for (TX11Window* W : Ctx->Windows)
       if (W->Mapped()) Ctx->Atspi->AddWindow(*W);
+  }
+
+  // The accessibility bus's address as the bus's launcher publishes it on the
+  // display: the STRING property AT_SPI_BUS of screen 0's root window; empty
+  // where it is missing, of another type or longer than any address. One
+  // request, made once the window is shown; what the value holds the bridge judges.
+  std::string AccessibilityBusOfDisplay() {
+    constexpr long Longs = long(TAtspiBridge::MaxDisplayAddressLength / 4);
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    std::string Address;
+    if (XGetWindowProperty(Ctx->Dpy, RootWindow(Ctx->Dpy, 0), Ctx->Atoms.AtSpiBus, 0, Longs, False, XA_STRING, &Type,
+                           &Format, &Count, &After, &Data) == Success &&
+        Data && Type == XA_STRING && Format == 8 && After == 0)
+      Address.assign(reinterpret_cast<const char*>(Data), Count);
+    if (Data) XFree(Data);
+    return Address;
   }
 
   std::shared_ptr<TX11Context> Ctx;
