@@ -67,6 +67,7 @@ int wl_display_get_error(wl_display* D) { return WaylandClient.DisplayGetError(D
 uint32_t wl_display_get_protocol_error(wl_display* D, const wl_interface** Interface, uint32_t* Id) {
   return WaylandClient.DisplayGetProtocolError(D, Interface, Id);
 }
+void wl_log_set_handler_client(wl_log_func_t Handler) { WaylandClient.LogSetHandlerClient(Handler); }
 
 int wl_proxy_add_listener(wl_proxy* P, void (**Implementation)(void), void* Data) {
   return WaylandClient.ProxyAddListener(P, Implementation, Data);

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "WaylandDecor.h"
+#include "WaylandSocketPath.h"
 #include "WaylandWindow.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/widgetset/FramebufferSize.h"
@@ -19,6 +21,31 @@ void WaylandFail(const std::string& Message) {
   std::fprintf(stderr, "%s: %s\n", ProgramName(), Message.c_str());
   std::exit(1);
 }
+
+namespace {
+
+char LibraryLine[512];  // the last line libwayland-client had to say
+
+void KeepLibraryLine(const char* Format, va_list Arguments) {
+  std::vsnprintf(LibraryLine, sizeof LibraryLine, Format, Arguments);
+}
+
+// The compositor's words for the protocol error Code on Interface Id, from
+// the line the library writes of it ("<interface>@<id>: error <code>: <words>");
+// empty when it wrote none.
+std::string ProtocolErrorWords(const char* Interface, std::uint32_t Id, std::uint32_t Code) {
+  const std::string Start =
+      std::string(Interface) + "@" + std::to_string(Id) + ": error " + std::to_string(Code) + ": ";
+  std::string Line = LibraryLine;
+  if (Line.rfind(Start, 0) != 0) return {};
+  Line.erase(0, Start.size());
+  while (!Line.empty() && (Line.back() == '\n' || Line.back() == ' ')) Line.pop_back();
+  return PrintableWaylandName(Line.substr(0, 200));
+}
+
+}  // namespace
+
+void KeepWaylandLibraryLines() { wl_log_set_handler_client(KeepLibraryLine); }
 
 TWaylandContext::~TWaylandContext() {
   if (KeyState) xkb_state_unref(KeyState);
@@ -65,12 +92,17 @@ void TWaylandContext::FitToScreen(std::int32_t& Width, std::int32_t& Height) con
 
 void TWaylandContext::Lost() {
   const int Error = wl_display_get_error(Display);
-  if (Error == EPROTO) {
-    const wl_interface* Interface = nullptr;
-    std::uint32_t Id = 0;
-    const std::uint32_t Code = wl_display_get_protocol_error(Display, &Interface, &Id);
-    WaylandFail("the Wayland compositor \"" + Name + "\" reported protocol error " + std::to_string(Code) +
-                " on " + (Interface ? Interface->name : "an object") + " " + std::to_string(Id));
+  // A protocol error is recorded with its object, whatever the error number
+  // (one on wl_display itself comes as EINVAL, ENOMEM, EPROTO or EFAULT).
+  const wl_interface* Interface = nullptr;
+  std::uint32_t Id = 0;
+  const std::uint32_t Code = wl_display_get_protocol_error(Display, &Interface, &Id);
+  if (Interface || Error == EPROTO) {
+    const std::string Object =
+        Interface ? std::string(Interface->name) + " " + std::to_string(Id) : "a destroyed object";
+    const std::string Words = Interface ? ProtocolErrorWords(Interface->name, Id, Code) : std::string();
+    WaylandFail("the Wayland compositor \"" + Name + "\" reported protocol error " + std::to_string(Code) + " on " +
+                Object + (Words.empty() ? std::string() : ": " + Words));
   }
   WaylandFail("lost the connection to the Wayland compositor \"" + Name + "\"" +
               (Error ? std::string(": ") + std::strerror(Error) : std::string()));
@@ -79,9 +111,12 @@ void TWaylandContext::Lost() {
 bool TWaylandContext::Pump(long long TimeoutNs, bool StopWhenQueued) {
   while (wl_display_prepare_read(Display) != 0)
     if (wl_display_dispatch_pending(Display) < 0) Lost();
-  // Requests go out before the sleep; a full socket is waited on with the events.
-  const bool Full = wl_display_flush(Display) < 0;
-  if (Full && errno != EAGAIN) {
+  // Requests go out before the sleep; a full socket is waited on with the
+  // events. One the compositor has closed is read to its end first: a
+  // protocol error, its last word, may wait there.
+  const bool Failed = wl_display_flush(Display) < 0;
+  const bool Full = Failed && errno == EAGAIN;
+  if (Failed && errno != EAGAIN && errno != EPIPE) {
     wl_display_cancel_read(Display);
     Lost();
   }

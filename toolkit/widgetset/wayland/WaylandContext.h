@@ -94,3 +94,8 @@ inline constexpr int WaylandStartupBoundSeconds = 10;
 
 // One line on stderr and exit code 1.
 [[noreturn]] void WaylandFail(const std::string& Message);
+
+// libwayland-client's own lines are kept from then on instead of written on
+// stderr, so that a fault is the one line of the program's, which takes the
+// compositor's words for a protocol error from them.
+void KeepWaylandLibraryLines();

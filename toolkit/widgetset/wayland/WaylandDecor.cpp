@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "toolkit/base/StepBound.h"
+
 TDecorTable Decor;
 
 namespace {
@@ -43,6 +45,10 @@ libdecor_interface Interface = [] {
 }  // namespace
 
 libdecor* StartDecor(TWaylandContext& C) {
+  // Its requests are answered in the start-up's next round trip, but its
+  // plugins start inside it, and one may wait on the compositor (a toolkit's
+  // own connection) or run on: bounded as a step of its own.
+  const TStepBound Bound("libdecor's start (the title bars)");
   if (!Load()) return nullptr;
   Errors = &C;
   return Decor.New(C.Display, &Interface);

@@ -26,6 +26,7 @@ struct TDecorTable {
 };
 extern TDecorTable Decor;
 
-// Loads libdecor and starts it on the connection; null where it cannot be
-// had. Its fatal errors end the process with one line.
+// Loads libdecor and starts it on the connection, within the start-up's
+// bound of a step; null where it cannot be had. Its fatal errors end the
+// process with one line.
 libdecor* StartDecor(TWaylandContext& Context);

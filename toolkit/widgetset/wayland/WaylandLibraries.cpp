@@ -33,6 +33,7 @@ bool LoadClient(std::string& Missing) {
   Resolve(H, T.ProxyGetVersion, "wl_proxy_get_version", Missing);
   Resolve(H, T.ProxyDestroy, "wl_proxy_destroy", Missing);
   Resolve(H, T.ProxyMarshalArrayFlags, "wl_proxy_marshal_array_flags", Missing);
+  Resolve(H, T.LogSetHandlerClient, "wl_log_set_handler_client", Missing);
   return Missing.empty();
 }
 

@@ -23,6 +23,7 @@ struct TWaylandClientTable {
   uint32_t (*ProxyGetVersion)(wl_proxy*);
   void (*ProxyDestroy)(wl_proxy*);
   wl_proxy* (*ProxyMarshalArrayFlags)(wl_proxy*, uint32_t, const wl_interface*, uint32_t, uint32_t, wl_argument*);
+  void (*LogSetHandlerClient)(wl_log_func_t);
 };
 extern TWaylandClientTable WaylandClient;
 

@@ -137,6 +137,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
 std::unique_ptr<TWidgetSet> CreateWaylandWidgetSet(const std::string& ApplicationClass) {
   std::string Error;
   if (!LoadWaylandLibraries(Error)) WaylandFail(Error);
+  KeepWaylandLibraryLines();
   auto C = std::make_shared<TWaylandContext>();
   const char* Socket = std::getenv("WAYLAND_SOCKET");
   const char* Name = std::getenv("WAYLAND_DISPLAY");
@@ -147,9 +148,13 @@ std::unique_ptr<TWidgetSet> CreateWaylandWidgetSet(const std::string& Applicatio
   struct sigaction Old{};
   if (sigaction(SIGPIPE, nullptr, &Old) == 0 && Old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   C->Display = wl_display_connect(nullptr);
-  if (!C->Display)
-    WaylandFail("cannot connect to the Wayland compositor \"" + C->Name + "\"" +
-                (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+  if (!C->Display) {
+    const int Error = errno;
+    std::string Path, Why;  // a place that cannot be named says why, as the library would have
+    if ((Socket && *Socket) || WaylandSocketPath(Name && *Name ? Name : "wayland-0", Path, Why))
+      Why = Error ? std::strerror(Error) : "";
+    WaylandFail("cannot connect to the Wayland compositor \"" + C->Name + "\"" + (Why.empty() ? "" : ": " + Why));
+  }
   C->Epoll = epoll_create1(EPOLL_CLOEXEC);
   epoll_event E{};
   E.events = EPOLLIN;
