@@ -43,7 +43,8 @@ std::set<std::string> Entries(const char* Dir) {
 
 // What a program started after it was made leaves behind once it has ended:
 // processes of its (which come to the test, their subreaper) and files in
-// /dev/shm of the test's user.
+// /dev/shm of the test's user that no running process holds (others' tests
+// make their own).
 class TLeftBehind {
  public:
   TLeftBehind() : Children(ChildrenNow()), Files(FilesNow()) { prctl(PR_SET_CHILD_SUBREAPER, 1); }
@@ -60,11 +61,27 @@ class TLeftBehind {
     for (pid_t Pid : ChildrenNow())
       if (!Children.count(Pid)) What += " process " + std::to_string(Pid);
     for (const std::string& F : FilesNow())
-      if (!Files.count(F)) What += " /dev/shm/" + F;
+      if (!Files.count(F) && !Held("/dev/shm/" + F)) What += " /dev/shm/" + F;
     return What;
   }
 
  private:
+  static bool Held(const std::string& Path) {
+    struct stat File {};
+    if (stat(Path.c_str(), &File) != 0) return true;  // gone meanwhile
+    for (const std::string& Pid : Entries("/proc")) {
+      if (Pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string Fds = "/proc/" + Pid + "/fd";
+      for (const std::string& Fd : Entries(Fds.c_str())) {
+        struct stat S {};
+        if (stat((Fds + "/" + Fd).c_str(), &S) == 0 && S.st_dev == File.st_dev && S.st_ino == File.st_ino) return true;
+      }
+      std::ifstream Maps("/proc/" + Pid + "/maps");
+      for (std::string Line; std::getline(Maps, Line);)
+        if (Line.find(Path) != std::string::npos) return true;
+    }
+    return false;
+  }
   static std::set<pid_t> ChildrenNow() {
     std::set<pid_t> Pids;
     for (const std::string& Name : Entries("/proc")) {
