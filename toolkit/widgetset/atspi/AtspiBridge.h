@@ -16,7 +16,8 @@
 // Prepare, which also gives the deadline of the bridge's next timeout, and
 // after waking (the descriptor readable, or that deadline) Process. Requests
 // to act are delivered afterwards by DeliverRequests, one at a time, to their
-// window's DeliverRequest (see WidgetSet.h, Accessibility).
+// window's DeliverRequest (see WidgetSet.h, Accessibility). AtspiLoop.h holds
+// that turn of the loop for every widget set.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,7 @@ class TAtspiBridge {
   void Process();
   // Hands the waiting requests to their windows; true when it delivered one.
   bool DeliverRequests();
+  bool RequestsWaiting() const { return !Requests.empty(); }
 
   // A window shown, or about to go.
   void AddWindow(TAtspiWindow& Window);

@@ -17,6 +17,12 @@
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/widgetset/FramebufferSize.h"
 
+namespace {
+
+constexpr std::uint64_t AtspiDescriptor = 1;
+
+}  // namespace
+
 void WaylandFail(const std::string& Message) {
   std::fprintf(stderr, "%s: %s\n", ProgramName(), Message.c_str());
   std::exit(1);
@@ -130,25 +136,43 @@ bool TWaylandContext::Pump(long long TimeoutNs, bool StopWhenQueued) {
     wl_display_cancel_read(Display);
     return true;
   }
-  epoll_event Ready{};
+  const TAtspiLoop::TSleep Sleep =
+      Atspi.Sleep(TimeoutNs < 0 ? std::nullopt : std::optional<TMonoTime>(TimeoutNs), [this] { return StartAtspi(); });
+  const long long SleepNs = Sleep.Over ? 0 : Sleep.Length ? Sleep.Length->count() : -1;  // at its end: one look
+  epoll_event Ready[2]{};
   int R;
-  if (TimeoutNs < 0) {
-    R = epoll_pwait2(Epoll, &Ready, 1, nullptr, nullptr);
+  if (SleepNs < 0) {
+    R = epoll_pwait2(Epoll, Ready, 2, nullptr, nullptr);
   } else {
-    const timespec T{time_t(TimeoutNs / 1000000000), long(TimeoutNs % 1000000000)};
-    R = epoll_pwait2(Epoll, &Ready, 1, &T, nullptr);
+    const timespec T{time_t(SleepNs / 1000000000), long(SleepNs % 1000000000)};
+    R = epoll_pwait2(Epoll, Ready, 2, &T, nullptr);
   }
   if (R < 0 && errno != EINTR) {
     wl_display_cancel_read(Display);
     WaylandFail(std::string("waiting for the Wayland compositor failed: ") + std::strerror(errno));
   }
-  if (R > 0 && (Ready.events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+  bool Connection = false, Bridge = false;
+  for (int I = 0; I < R; ++I) {
+    bool& Which = Ready[I].data.u64 == AtspiDescriptor ? Bridge : Connection;
+    Which = Which || (Ready[I].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0;
+  }
+  if (Connection) {
     if (wl_display_read_events(Display) < 0) Lost();
   } else {
     wl_display_cancel_read(Display);
   }
   if (wl_display_dispatch_pending(Display) < 0) Lost();
-  return R > 0;
+  return !Atspi.Woke(Bridge, R == 0) && R >= 0;
+}
+
+// In Epoll the connection is told apart by its data, 0; the bridge's is AtspiDescriptor.
+std::unique_ptr<TAtspiBridge> TWaylandContext::StartAtspi() {
+  std::unique_ptr<TAtspiBridge> Bridge = TAtspiBridge::Start(ProgramName());
+  epoll_event E{};
+  E.events = EPOLLIN;
+  E.data.u64 = AtspiDescriptor;
+  if (Bridge && epoll_ctl(Epoll, EPOLL_CTL_ADD, Bridge->Descriptor(), &E) != 0) Bridge.reset();
+  return Bridge;
 }
 
 void TWaylandContext::Roundtrip(const char* What) {

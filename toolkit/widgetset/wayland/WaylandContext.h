@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "toolkit/widgetset/WidgetSet.h"
+#include "toolkit/widgetset/atspi/AtspiLoop.h"
 
 class TWaylandWindow;
 struct libdecor;
@@ -75,7 +76,8 @@ struct TWaylandContext {
   // nanoseconds, has passed; negative: no timeout) and dispatches them;
   // false once the timeout passed without any. With StopWhenQueued it does
   // not wait while contract events are queued. A lost connection or a
-  // protocol error ends the process.
+  // protocol error ends the process. The accessibility bridge is served in
+  // the same sleep (AtspiLoop.h), which it may end early (then true).
   bool Pump(long long TimeoutNs, bool StopWhenQueued);
   // Waits, at most StartupBoundSeconds, until the compositor has answered
   // every request sent so far; What names the step in the message that ends
@@ -88,6 +90,9 @@ struct TWaylandContext {
 
   int Epoll = -1;
   bool WaitingToWrite = false;  // the socket was full at the last flush
+  // The accessibility bridge, its descriptor in Epoll once it has started.
+  TAtspiLoop Atspi;
+  std::unique_ptr<TAtspiBridge> StartAtspi();
 };
 
 inline constexpr int WaylandStartupBoundSeconds = 10;

@@ -108,7 +108,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
 
   void WaitEvents(std::optional<TMonoTime> Deadline) override {
     TWaylandContext& C = *Ctx;
-    while (C.Queue.empty()) {
+    while (C.Queue.empty() && !C.Atspi.RequestsWaiting()) {
       long long Timeout = -1;
       if (Deadline) {
         Timeout = (*Deadline - Now()).count();
@@ -126,6 +126,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
       C.Queue.pop_front();
       if (TWaylandWindow* W = C.FindWindow(Q.WindowId)) W->Deliver(Q.Event);
     }
+    C.Atspi.DeliverRequests();
   }
 
  private:

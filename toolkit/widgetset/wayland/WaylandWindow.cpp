@@ -13,7 +13,8 @@ TWaylandWindow::TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const T
       Sink(Sink),
       WindowId(C.NextWindowId++),
       Background(ColorToPixel(Params.Color)),
-      Sizeable(Params.Sizeable) {
+      Sizeable(Params.Sizeable),
+      Accessible(Params.Accessible) {
   static const xdg_surface_listener SurfaceListener = {Configure};
   static const xdg_toplevel_listener ToplevelListener = {
       ToplevelConfigure, Close,
@@ -63,6 +64,7 @@ TWaylandWindow::TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const T
 }
 
 TWaylandWindow::~TWaylandWindow() {
+  C.Atspi.Gone(*this);
   std::erase(C.Windows, this);
   if (C.PointerWindow == this) C.PointerWindow = nullptr;
   if (C.KeyboardWindow == this) C.KeyboardWindow = nullptr;
@@ -188,6 +190,10 @@ void TWaylandWindow::Present(const TRect& Area) {
   wl_surface_damage_buffer(WlSurface, Shown.Left, Shown.Top, std::int32_t(Shown.Width()), std::int32_t(Shown.Height()));
   wl_surface_commit(WlSurface);
   B->HandOver();
+  if (!FrameCommitted) {
+    FrameCommitted = true;
+    C.Atspi.Shown(*this);
+  }
 }
 
 void TWaylandWindow::Resize(std::int32_t Width, std::int32_t Height) {

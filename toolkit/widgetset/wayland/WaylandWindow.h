@@ -18,7 +18,7 @@
 struct libdecor_frame;
 struct libdecor_configuration;
 
-class TWaylandWindow final : public TNativeWindow {
+class TWaylandWindow final : public TNativeWindow, public TAtspiWindow {
  public:
   TWaylandWindow(std::shared_ptr<TWaylandContext> Context, const TWindowParams& Params, TWindowEventSink& Sink);
   ~TWaylandWindow() override;
@@ -28,6 +28,15 @@ class TWaylandWindow final : public TNativeWindow {
   const TPixelSurface& Framebuffer() override { return Frame; }
   void Show() override;
   void Present(const TRect& Area) override;
+  void AccessibleChanged(TAccessible& Object, TAccessibleChange Change) override {
+    C.Atspi.Changed(*this, Object, Change);
+  }
+
+  TAccessible* AccessibleRoot() override { return Accessible; }
+  // Wayland tells a client nothing of where its surface is on the screen:
+  // screen coordinates are the window's own.
+  TPoint ClientOrigin() override { return {0, 0}; }
+  void DeliverRequest(const TWindowEvent& Event) override { Sink.WindowEvent(Event); }
 
   std::uint64_t Id() const { return WindowId; }
   wl_surface* Surface() const { return WlSurface; }
@@ -60,6 +69,8 @@ class TWaylandWindow final : public TNativeWindow {
   zxdg_toplevel_decoration_v1* Decoration = nullptr;
   libdecor_frame* DecorFrame = nullptr;  // with libdecor, which then holds the xdg surface and toplevel
   bool IsConfigured = false;             // the first configure came: buffers may be attached
+  bool FrameCommitted = false;           // the first buffer went with a commit: the window is shown
+  TAccessible* Accessible;
   std::int32_t AskedWidth = 0, AskedHeight = 0;  // by the last toplevel configure (0: ours to choose)
   TRect Waiting;                         // presented while no buffer could take it
   std::vector<TPixel> FrameMemory;

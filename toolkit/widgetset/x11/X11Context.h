@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "toolkit/graphics/PixelSurface.h"
+#include "toolkit/widgetset/atspi/AtspiLoop.h"
 
-class TAtspiBridge;
 class TX11StartupWatch;
 class TX11Window;
 
@@ -65,10 +65,8 @@ struct TX11Context {
   std::string Class;     // WM_CLASS class name: the application's class
   std::vector<TX11Window*> Windows;
   std::unique_ptr<TX11StartupWatch> Startup;  // until the first window is mapped
-  // The accessibility bridge, started by the loop once a window is shown
-  // (AtspiWanted); none where no bus answers.
-  std::unique_ptr<TAtspiBridge> Atspi;
-  bool AtspiWanted = false;
+  // The accessibility bridge, started by the loop once a window is shown.
+  TAtspiLoop Atspi;
 
   // The visual's pixel value for a 0x00RRGGBB pixel.
   unsigned long VisualPixel(TPixel P) const;

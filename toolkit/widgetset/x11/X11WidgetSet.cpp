@@ -180,27 +180,20 @@ class TX11WidgetSet final : public TWidgetSet {
       }
       Delivered = TakeResizes() || Delivered;
       Read = true;
-      if (Ctx->Atspi && Ctx->Atspi->DeliverRequests()) Delivered = true;
+      if (Ctx->Atspi.DeliverRequests()) Delivered = true;
       if (Delivered) break;
-      if (Ctx->AtspiWanted && !AtspiStarted) StartAtspi();
-      // The bridge's own deadline (a call's timeout) wakes the loop too, but
-      // ends the wait only at the caller's.
-      std::optional<TMonoTime> Wake = Deadline;
-      if (Ctx->Atspi)
-        if (const std::optional<std::int64_t> Bus = Ctx->Atspi->Prepare())
-          Wake = Wake ? std::min(*Wake, TMonoTime(*Bus)) : TMonoTime(*Bus);
+      const TAtspiLoop::TSleep Sleep =
+          Ctx->Atspi.Sleep(Deadline ? std::optional<TMonoTime>(*Deadline - Now()) : std::nullopt,
+                           [this] { return StartAtspi(); });
+      if (Sleep.Over) break;
       timespec Timeout{};
-      if (Wake) {
-        const TMonoTime Left = std::max(*Wake - Now(), TMonoTime::zero());
-        if (Left.count() <= 0 && Wake == Deadline) break;
-        Timeout.tv_sec = time_t(Left.count() / 1000000000);
-        Timeout.tv_nsec = long(Left.count() % 1000000000);
+      if (Sleep.Length) {
+        Timeout.tv_sec = time_t(Sleep.Length->count() / 1000000000);
+        Timeout.tv_nsec = long(Sleep.Length->count() % 1000000000);
       }
-      const int R = Connection.Wait(Wake ? &Timeout : nullptr);
+      const int R = Connection.Wait(Sleep.Length ? &Timeout : nullptr);
       if (R < 0 && errno != EINTR) Fail("waiting for the X server failed: ", std::strerror(errno));
-      if (Ctx->Atspi && (R > 0 ? (R & TX11ConnectionWait::OtherReady) != 0 : R == 0 && Wake != Deadline))
-        Ctx->Atspi->Process();
-      if (R == 0 && Wake == Deadline) break;
+      if (Ctx->Atspi.Woke(R > 0 && (R & TX11ConnectionWait::OtherReady), R == 0)) break;
       if (R > 0 && (R & TX11ConnectionWait::ConnectionReady))
         XEventsQueued(D, QueuedAfterReading);  // a closed connection ends the process here
     }
@@ -243,16 +236,12 @@ class TX11WidgetSet final : public TWidgetSet {
     }
   }
 
-  // Once, after the first window is shown, so that start-up never waits for
-  // the buses; windows shown meanwhile join the bridge now.
-  void StartAtspi() {
-    AtspiStarted = true;
-    if (TAtspiBridge::SwitchedOff()) return;
-    Ctx->Atspi = TAtspiBridge::Start(ProgramName(), AccessibilityBusOfDisplay());
-    if (!Ctx->Atspi) return;
-    Connection.Watch(Ctx->Atspi->Descriptor());
-    for (TX11Window* W : Ctx->Windows)
-      if (W->Mapped()) Ctx->Atspi->AddWindow(*W);
+  // Once the first window is shown (TAtspiLoop), its descriptor watched with the connection.
+  std::unique_ptr<TAtspiBridge> StartAtspi() {
+    if (TAtspiBridge::SwitchedOff()) return nullptr;
+    std::unique_ptr<TAtspiBridge> Bridge = TAtspiBridge::Start(ProgramName(), AccessibilityBusOfDisplay());
+    if (Bridge) Connection.Watch(Bridge->Descriptor());
+    return Bridge;
   }
 
   // The accessibility bus's address as the bus's launcher publishes it on the
@@ -277,7 +266,6 @@ class TX11WidgetSet final : public TWidgetSet {
   std::shared_ptr<TX11Context> Ctx;
   std::shared_ptr<TX11Presenter> Presents;  // after the context: it goes first, with the fence
   TX11ConnectionWait Connection;
-  bool AtspiStarted = false;
 };
 
 }  // namespace

@@ -79,7 +79,7 @@ TX11Window::TX11Window(std::shared_ptr<TX11Context> Context, std::shared_ptr<TX1
 }
 
 TX11Window::~TX11Window() {
-  if (C.Atspi) C.Atspi->RemoveWindow(*this);
+  C.Atspi.Gone(*this);
   C.Windows.erase(std::find(C.Windows.begin(), C.Windows.end(), this));
   XFreeGC(C.Dpy, Gc);
   if (!Gone) XDestroyWindow(C.Dpy, Win);
@@ -208,9 +208,7 @@ void TX11Window::Show() {
   }
   XMapWindow(C.Dpy, Win);
   XFlush(C.Dpy);
-  IsMapped = true;
-  C.AtspiWanted = true;
-  if (C.Atspi) C.Atspi->AddWindow(*this);
+  C.Atspi.Shown(*this);
   if (C.Startup) {
     XSync(C.Dpy, False);  // the server has taken the first map request: the start-up is over
     Waiting.End();
@@ -219,7 +217,7 @@ void TX11Window::Show() {
 }
 
 void TX11Window::AccessibleChanged(TAccessible& Object, TAccessibleChange Change) {
-  if (C.Atspi) C.Atspi->Changed(*this, Object, Change);
+  C.Atspi.Changed(*this, Object, Change);
 }
 
 // Asked only by assistive technology, so a round trip is no cost to the loop.

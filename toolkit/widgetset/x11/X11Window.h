@@ -33,7 +33,6 @@ class TX11Window final : public TNativeWindow, public TAtspiWindow {
   TAccessible* AccessibleRoot() override { return Accessible; }
   TPoint ClientOrigin() override;
   void DeliverRequest(const TWindowEvent& Event) override { Sink.WindowEvent(Event); }
-  bool Mapped() const { return IsMapped; }
 
   Window Handle() const { return Win; }
   TX11Context& Context() { return C; }
@@ -72,7 +71,6 @@ class TX11Window final : public TNativeWindow, public TAtspiWindow {
   bool Gone = false;  // destroyed by another client
   bool PendingResize = false;  // the server reported PendingWidth x PendingHeight, not yet taken
   std::int32_t PendingWidth = 0, PendingHeight = 0;
-  bool IsMapped = false;
   TAccessible* Accessible;
   std::bitset<256> KeysDown;  // pressed here and not released; forgotten when the focus leaves
   TX11WindowImage Buffer;     // last: its conversion tables would part the fields a present reads

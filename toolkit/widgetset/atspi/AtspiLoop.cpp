@@ -1,0 +1,56 @@
+#include "AtspiLoop.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+void TAtspiLoop::Shown(TAtspiWindow& Window) {
+  Wanted = true;
+  if (Bridge)
+    Bridge->AddWindow(Window);
+  else if (!Started && std::find(ShownEarly.begin(), ShownEarly.end(), &Window) == ShownEarly.end())
+    ShownEarly.push_back(&Window);
+}
+
+void TAtspiLoop::Gone(TAtspiWindow& Window) {
+  if (Bridge) Bridge->RemoveWindow(Window);
+  std::erase(ShownEarly, &Window);
+}
+
+void TAtspiLoop::Changed(TAtspiWindow& Window, TAccessible& Object, TAccessibleChange Change) {
+  if (Bridge) Bridge->Changed(Window, Object, Change);
+}
+
+bool TAtspiLoop::DeliverRequests() { return Bridge && Bridge->DeliverRequests(); }
+
+TAtspiLoop::TSleep TAtspiLoop::Sleep(std::optional<TMonoTime> Timeout, const TStart& Start) {
+  if (Wanted && !Started) {
+    Started = true;
+    Bridge = Start();
+    if (Bridge)
+      for (TAtspiWindow* W : ShownEarly) Bridge->AddWindow(*W);
+    ShownEarly = {};
+  }
+  Cut = false;
+  std::optional<TMonoTime> Length = Timeout;
+  if (Bridge)
+    if (const std::optional<std::int64_t> At = Bridge->Prepare()) {
+      timespec Now{};
+      clock_gettime(CLOCK_MONOTONIC, &Now);  // the bridge's clock
+      const TMonoTime Left = TMonoTime(*At) - std::chrono::seconds(Now.tv_sec) - std::chrono::nanoseconds(Now.tv_nsec);
+      if (!Timeout || Left < *Timeout) {
+        Length = Left;
+        Cut = true;
+      }
+    }
+  if (Length && Length->count() <= 0) {
+    if (!Cut) return {true, std::nullopt};
+    Length = TMonoTime::zero();
+  }
+  return {false, Length};
+}
+
+bool TAtspiLoop::Woke(bool Ready, bool TimedOut) {
+  if (Bridge && (Ready || (TimedOut && Cut))) Bridge->Process();
+  return TimedOut && !Cut;
+}
