@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -166,4 +167,32 @@ bool TAtspiReader::DoAction(std::uint64_t Object, std::int32_t Index) {
   return sd_bus_call_method(Bus, Application.c_str(), Path.c_str(), "org.a11y.atspi.Action", "DoAction", nullptr,
                             &Reply.M, "i", Index) >= 0 &&
          sd_bus_message_read(Reply.M, "b", &Taken) >= 0 && Taken;
+}
+
+template <class T>
+T TAtspiLoopingReader::WhileLooping(TWidgetSet& Set, const std::function<T()>& Call) {
+  std::optional<T> Result;
+  std::atomic<bool> Done = false;
+  std::thread Client([&] {
+    Result = Call();
+    Done = true;
+  });
+  while (!Done) Set.WaitEvents(Set.Now() + std::chrono::milliseconds(10));
+  Client.join();
+  return *Result;
+}
+
+bool TAtspiLoopingReader::ReadTree(TWidgetSet& Set, std::optional<TAccessibleNode>& Tree, std::string& Why) {
+  if (!Reader) {
+    auto R = std::make_unique<TAtspiReader>();
+    if (!R->Connect(Why)) return false;
+    Reader = std::move(R);
+  }
+  Tree = WhileLooping<std::optional<TAccessibleNode>>(Set, [&] { return Reader->FirstWindow(); });
+  if (!Tree) Why = "the program's tree could not be read";
+  return true;
+}
+
+bool TAtspiLoopingReader::RequestAction(TWidgetSet& Set, std::uint64_t Object, std::int32_t Action) {
+  return Reader && WhileLooping<bool>(Set, [&] { return Reader->DoAction(Object, Action); });
 }

@@ -5,10 +5,13 @@
 // thread turns the widget set's loop that answers them.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "toolkit/widgetset/Accessible.h"
+#include "toolkit/widgetset/WidgetSet.h"
 
 struct sd_bus;
 
@@ -32,4 +35,18 @@ class TAtspiReader {
 
   sd_bus* Bus = nullptr;
   std::string Application;  // the process's unique name on the bus
+};
+
+// A harness's reading through the bus: each call on a thread of its own while
+// the test's thread turns Set's loop, which answers it.
+class TAtspiLoopingReader {
+ public:
+  // False with Why where the test runs without an accessibility bus.
+  bool ReadTree(TWidgetSet& Set, std::optional<TAccessibleNode>& Tree, std::string& Why);
+  bool RequestAction(TWidgetSet& Set, std::uint64_t Object, std::int32_t Action);
+
+ private:
+  template <class T>
+  T WhileLooping(TWidgetSet& Set, const std::function<T()>& Call);
+  std::unique_ptr<TAtspiReader> Reader;
 };

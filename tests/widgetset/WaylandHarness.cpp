@@ -26,7 +26,11 @@ bool TWaylandHarness::Start(std::string& Why) {
   return true;
 }
 
-std::unique_ptr<TWidgetSet> TWaylandHarness::Create() { return CreateWaylandWidgetSet("SkyConformance"); }
+std::unique_ptr<TWidgetSet> TWaylandHarness::Create() {
+  std::unique_ptr<TWidgetSet> Created = CreateWaylandWidgetSet("SkyConformance");
+  Set = Created.get();
+  return Created;
+}
 
 bool TWaylandHarness::PumpUntil(TWidgetSet& Set, const std::function<bool()>& Done) {
   const TMonoTime End = Set.Now() + std::chrono::seconds(10);

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AtspiReader.h"
 #include "RealTimeHarness.h"
 #include "harness/SwayCompositor.h"
 #include "toolkit/widgetset/WidgetSet.h"
@@ -34,11 +36,22 @@ class TWaylandHarness : public TRealTimeHarness {
   void Key(TNativeWindow& W, TKey Key);
   void AskToClose(TNativeWindow& W);
   bool RefuseNextWindowContext() { return false; }  // a compositor has no scarce drawing contexts
+  // Through the accessibility bus (AtspiReader.h), where the test runs with
+  // one; false with Why where it does not. Screen bounds are window bounds
+  // on Wayland: ClientOrigin is the base's (0, 0).
+  bool ReadAccessibleTree(TNativeWindow&, std::optional<TAccessibleNode>& Tree, std::string& Why) {
+    return Bus.ReadTree(*Set, Tree, Why);
+  }
+  bool RequestAction(TNativeWindow&, std::uint64_t Object, std::int32_t Action) {
+    return Bus.RequestAction(*Set, Object, Action);
+  }
 
  private:
   bool Locate(TSwayWindow& Window);
   void Pointer(std::int32_t X, std::int32_t Y, unsigned Buttons);  // in the window's coordinates
   TSwayCompositor Sway;
+  TWidgetSet* Set = nullptr;
+  TAtspiLoopingReader Bus;
   bool Pictured = false;  // Picture holds what the window shows now
   TSwayWindow Placed;
   std::int32_t PictureWidth = 0;

@@ -6,9 +6,6 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 
-#include <atomic>
-#include <thread>
-
 #include "AtspiReader.h"
 #include "harness/ChildProcess.h"
 #include "toolkit/widgetset/x11/X11WidgetSet.h"
@@ -50,28 +47,8 @@ std::unique_ptr<TWidgetSet> TX11Harness::Create() {
   return Created;
 }
 
-template <class T>
-T TX11Harness::WhileLooping(const std::function<T()>& Call) {
-  std::optional<T> Result;
-  std::atomic<bool> Done = false;
-  std::thread Client([&] {
-    Result = Call();
-    Done = true;
-  });
-  while (!Done) Set->WaitEvents(Set->Now() + std::chrono::milliseconds(10));
-  Client.join();
-  return *Result;
-}
-
 bool TX11Harness::ReadAccessibleTree(TNativeWindow&, std::optional<TAccessibleNode>& Tree, std::string& Why) {
-  if (!Reader) {
-    auto R = std::make_unique<TAtspiReader>();
-    if (!R->Connect(Why)) return false;
-    Reader = std::move(R);
-  }
-  Tree = WhileLooping<std::optional<TAccessibleNode>>([&] { return Reader->FirstWindow(); });
-  if (!Tree) Why = "the program's tree could not be read";
-  return true;
+  return Bus.ReadTree(*Set, Tree, Why);
 }
 
 TPoint TX11Harness::ClientOrigin(TNativeWindow& W) {
@@ -82,7 +59,7 @@ TPoint TX11Harness::ClientOrigin(TNativeWindow& W) {
 }
 
 bool TX11Harness::RequestAction(TNativeWindow&, std::uint64_t Object, std::int32_t Action) {
-  return Reader && WhileLooping<bool>([&] { return Reader->DoAction(Object, Action); });
+  return Bus.RequestAction(*Set, Object, Action);
 }
 
 TSize TX11Harness::ClientSize(TNativeWindow& W) {

@@ -46,12 +46,8 @@ class TX11Harness : public TRealTimeHarness {
   bool RequestAction(TNativeWindow& W, std::uint64_t Object, std::int32_t Action);
 
  private:
-  // Runs Call on a thread of its own while this thread turns the loop.
-  template <class T>
-  T WhileLooping(const std::function<T()>& Call);
-
   TXvfbServer Server;
   _XDisplay* Probe = nullptr;
   TWidgetSet* Set = nullptr;
-  std::unique_ptr<TAtspiReader> Reader;
+  TAtspiLoopingReader Bus;
 };
