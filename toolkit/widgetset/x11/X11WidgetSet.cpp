@@ -186,6 +186,7 @@ class TX11WidgetSet final : public TWidgetSet {
           Ctx->Atspi.Sleep(Deadline ? std::optional<TMonoTime>(*Deadline - Now()) : std::nullopt,
                            [this] { return StartAtspi(); });
       if (Sleep.Over) break;
+      if (QLength(D) > 0) continue;  // queued by the bridge's start (a round trip): no sleep over them
       timespec Timeout{};
       if (Sleep.Length) {
         Timeout.tv_sec = time_t(Sleep.Length->count() / 1000000000);
