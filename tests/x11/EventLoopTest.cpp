@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "InterposedCalls.h"
+#include "harness/ChildProcess.h"
 #include "harness/WmProtocol.h"
 
 namespace {
@@ -93,6 +94,44 @@ TEST_F(TEventLoopTest, PendingEventsAreDeliveredEvenPastTheDeadline) {
   std::this_thread::sleep_for(50ms);
   Set->WaitEvents(Set->Now() - 1s);
   EXPECT_EQ(Sink.Count(TWindowEvent::TKind::CloseRequest), 1);
+}
+
+// The widget set reaches the server through a link that holds back all the
+// server sends, so a window's map events are still on their way when the loop
+// next looks. The bridge starts at the first look that finds nothing, after
+// the first window is shown; its round trip (the root window's AT_SPI_BUS)
+// reads those events into Xlib's queue before its reply.
+class TEventLoopSlowLinkTest : public TX11Test {
+ protected:
+  bool ConnectInProcess() const override { return false; }
+  void SetUp() override {
+    TX11Test::SetUp();
+    if (IsSkipped()) return;
+    unsetenv("NO_AT_BRIDGE");
+    Link = std::make_unique<TChildProcess>(std::vector<std::string>{SKY_X11_SLOW_LINK, Server.Display(), "200"});
+    ASSERT_TRUE(Link->WaitForOutput("\n", 5000)) << "the link did not start";
+    const std::string Out = Link->Stdout();
+    setenv("DISPLAY", Out.substr(Out.find(':'), Out.find('\n') - Out.find(':')).c_str(), 1);
+    Set = CreateX11WidgetSet("Sky");
+  }
+  void TearDown() override {
+    TX11Test::TearDown();
+    Link.reset();
+  }
+  std::unique_ptr<TChildProcess> Link;
+};
+
+TEST_F(TEventLoopSlowLinkTest, EventsQueuedWhileTheBridgeStartsAreDeliveredBeforeTheLoopSleeps) {
+  // The first window's map is waited for as start-up ends: its events are
+  // queued, and their delivery ends the loop's first look.
+  Open(Params(0, 0, 50, 50)).Show();
+  ASSERT_TRUE(PumpUntil([&] { return Sink.Count(TWindowEvent::TKind::Exposed) > 0; }));
+  TRecordingSink Second;
+  Open(Params(100, 0, 50, 50), Second).Show();
+  // Left in the queue, the second window's events would wait for the deadline.
+  const TMonoTime Deadline = Set->Now() + 20s;
+  while (Second.Count(TWindowEvent::TKind::Exposed) == 0 && Set->Now() < Deadline) Set->WaitEvents(Deadline);
+  EXPECT_GT(Second.Count(TWindowEvent::TKind::Exposed), 0);
 }
 
 TEST_F(TEventLoopTest, NowIsMonotonicNanoseconds) {
