@@ -65,6 +65,40 @@ TEST(TProgramFaultTest, WithoutADisplayItSaysSoInOneLineAndExitsWith1) {
   }
 }
 
+// Without the X client libraries, or with one that lacks a function the
+// program calls, X11 cannot start here: on the automatic choice that is one
+// more thing tried, when forced the whole line. No server is needed: the
+// libraries come before the connection.
+TEST(TProgramFaultTest, WithoutTheXClientLibrariesItSaysWhatIsMissingInOneLine) {
+  char Dir[] = "/tmp/sky-fault-xlib-XXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  const std::string NotALibrary = std::string(Dir) + "/libX11.so.6";
+  std::ofstream(NotALibrary) << "not a library\n";
+  struct {
+    const char* Name;
+    std::string Libraries;  // LD_LIBRARY_PATH
+    std::optional<std::string> Forced;
+    std::string Message;
+  } Cases[] = {
+      {"NoXlib", Dir, std::nullopt,
+       "sky: no window system to show the windows on: WAYLAND_DISPLAY is not set, and cannot load the X11 client "
+       "libraries (libX11.so.6)\n"},
+      {"NoXlibForced", Dir, std::string("x11"), "sky: cannot load the X11 client libraries (libX11.so.6)\n"},
+      {"NoSharedMemoryFunctions", SKY_XEXT_WITHOUT_SHM, std::nullopt,
+       "sky: no window system to show the windows on: WAYLAND_DISPLAY is not set, and cannot load the X11 client "
+       "libraries (XShmAttach)\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", ":4091"}, {"SKY_WIDGET_SET", C.Forced}, {"LD_LIBRARY_PATH", C.Libraries},
+                                    {"WAYLAND_DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt}});
+    EXPECT_TRUE(EndedWithOneLine(P, C.Message));
+    EXPECT_EQ(P.Stderr(), C.Message);
+  }
+  unlink(NotALibrary.c_str());
+  rmdir(Dir);
+}
+
 // A server that checks authorisation, and a client without the cookie.
 TEST(TProgramFaultTest, ADisplayThatRefusesTheConnectionIsReportedInOneLine) {
   if (!TXvfbServer::Installed() || !ProgramInstalled("xauth")) GTEST_SKIP() << "needs Xvfb and xauth";

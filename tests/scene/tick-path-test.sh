@@ -13,7 +13,11 @@ status=0
 while read -r pattern; do
   # The routine's name and its class, from the pattern demangled as if it took
   # no arguments: each must still be a word of the same source file.
-  routine=$(c++filt "${pattern%\*}v" | sed 's/(anonymous namespace):://; s/(.*//; s/<[^>]*>//g')
+  if [[ $pattern == _Z* ]]; then
+    routine=$(c++filt "${pattern%\*}v" | sed 's/(anonymous namespace):://; s/(.*//; s/<[^>]*>//g')
+  else
+    routine=$pattern  # a C function
+  fi
   name=${routine##*::} class=${routine%::*}
   [ "$class" = "$routine" ] && class=$name
   if ! grep -rlw --include='*.cpp' --include='*.h' -e "$name" "$sources/toolkit" "$sources/scene" |

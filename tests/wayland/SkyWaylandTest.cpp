@@ -1,5 +1,5 @@
 // The real program on a private headless sway with DISPLAY unset: its window,
-// the scene a click or Space paints (pixel for pixel the headless picture
+// the libraries it maps, the scene a click or Space paints (pixel for pixel the headless picture
 // outside the cloud's rows), the drift, a close request, and the compositor's
 // death under it; with the compositor's title bar, and with libdecor's (which
 // on sway asks for the compositor's itself), as where none is offered.
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -96,6 +97,17 @@ class TSkyWaylandTest : public ::testing::TestWithParam<bool> {
 TEST_P(TSkyWaylandTest, TheWindowHasTheAppIdTitleAndSize) {
   EXPECT_EQ(Window.Title, "Form1");
   EXPECT_EQ(std::make_pair(Window.Width, Window.Height), std::make_pair(625, 458));
+}
+
+// The X client libraries are the X11 widget set's to load: a program on
+// Wayland maps none of them (libdecor's own drawing plugin may bring some).
+TEST_P(TSkyWaylandTest, ItMapsNoXClientLibrary) {
+  if (GetParam()) GTEST_SKIP() << "libdecor's plugin draws through cairo, which links them";
+  std::ifstream Maps("/proc/" + std::to_string(Program->Id()) + "/maps");
+  ASSERT_TRUE(Maps.is_open());
+  for (std::string Line; std::getline(Maps, Line);)
+    for (const char* Library : {"/libX11", "/libXext", "/libxcb", "/libXau", "/libXdmcp"})
+      EXPECT_EQ(Line.find(Library), std::string::npos) << Line;
 }
 
 TEST_P(TSkyWaylandTest, AClickPaintsTheSceneAndTheCloudDrifts) {

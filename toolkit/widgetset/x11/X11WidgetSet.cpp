@@ -23,6 +23,7 @@
 #include "toolkit/widgetset/atspi/AtspiBridge.h"
 #include "X11ConnectionWait.h"
 #include "X11Errors.h"
+#include "X11Libraries.h"
 #include "X11Presenter.h"
 #include "X11Printable.h"
 #include "X11StartupWatch.h"
@@ -274,6 +275,7 @@ class TX11WidgetSet final : public TWidgetSet {
 std::unique_ptr<TWidgetSet> CreateX11WidgetSet(const std::string& ApplicationClass) {
   const char* Name = std::getenv("DISPLAY");
   if (!Name || !*Name) Fail("cannot open display: DISPLAY is not set", "");
+  if (std::string Missing; !LoadX11Libraries(Missing)) Fail(Missing.c_str(), "");
   const std::string Shown = PrintableText(Name);
   auto C = std::make_shared<TX11Context>();
   C->Startup = std::make_unique<TX11StartupWatch>(Shown);
