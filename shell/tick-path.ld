@@ -3,8 +3,9 @@
    that a tick after 30 ms asleep finds them on few pages and cache lines. The
    one list of them: the code carries no mark. A routine is named by its section
    (each function has its own, -ffunction-sections): its mangled name up to the
-   parameters, so that a changed signature still matches; a renamed routine
-   must be renamed here. Linked into the program by shell/CMakeLists.txt. */
+   parameters, so that a changed signature still matches (a C function's: its
+   name); a renamed routine must be renamed here. Linked into the program by
+   shell/CMakeLists.txt. */
 SECTIONS
 {
   .text.tick :
@@ -65,6 +66,13 @@ SECTIONS
     *(.text._ZN16TX11PresentFence4MarkE*)
     *(.text._ZN16TX11PresentFence6PassedE*)
     *(.text._ZNK16TX11PresentFence5ShownE*)
+    /* The X client libraries' functions it calls, passed on to the loaded libraries. */
+    *(.text.XPending)
+    *(.text.XNextEvent)
+    *(.text.XEventsQueued)
+    *(.text.XFlush)
+    *(.text.XDrawPoint)
+    *(.text.XShmPutImage)
   }
 }
 INSERT BEFORE .text;
