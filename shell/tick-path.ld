@@ -51,6 +51,10 @@ SECTIONS
     *(.text._ZN7TBitmap14RequireSurfaceE*)
     *(.text._ZN7TBitmap6WritesE*)
     *(.text._Z13RestFontFacesv)
+    /* The accessibility bridge's part of a turn (without a bridge, a test or two). */
+    *(.text._ZN10TAtspiLoop15DeliverRequestsE*)
+    *(.text._ZN10TAtspiLoop8SleepForE*)
+    *(.text._ZN10TAtspiLoop4WokeE*)
     /* X11: the wait, the present and its fence. */
     *(.text._ZN12_GLOBAL__N_113TX11WidgetSet10WaitEventsE*)
     *(.text._ZN12_GLOBAL__N_113TX11WidgetSet3NowE*)

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 
 void TAtspiLoop::Shown(TAtspiWindow& Window) {
   Wanted = true;
@@ -23,14 +24,15 @@ void TAtspiLoop::Changed(TAtspiWindow& Window, TAccessible& Object, TAccessibleC
 
 bool TAtspiLoop::DeliverRequests() { return Bridge && Bridge->DeliverRequests(); }
 
-TAtspiLoop::TSleep TAtspiLoop::Sleep(std::optional<TMonoTime> Timeout, const TStart& Start) {
-  if (Wanted && !Started) {
-    Started = true;
-    Bridge = Start();
-    if (Bridge)
-      for (TAtspiWindow* W : ShownEarly) Bridge->AddWindow(*W);
-    ShownEarly = {};
-  }
+void TAtspiLoop::Begin(std::unique_ptr<TAtspiBridge> Begun) {
+  Started = true;
+  Bridge = std::move(Begun);
+  if (Bridge)
+    for (TAtspiWindow* W : ShownEarly) Bridge->AddWindow(*W);
+  ShownEarly = {};
+}
+
+TAtspiLoop::TSleep TAtspiLoop::SleepFor(std::optional<TMonoTime> Timeout) {
   Cut = false;
   std::optional<TMonoTime> Length = Timeout;
   if (Bridge)

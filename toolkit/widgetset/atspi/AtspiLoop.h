@@ -15,7 +15,6 @@
 //   ...sleep for S.Length (none: until woken), the descriptor watched...
 //   if (Atspi.Woke(DescriptorReady, TimedOut)) ...return...
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,10 +23,6 @@
 
 class TAtspiLoop {
  public:
-  // Starts the bridge (TAtspiBridge::Start) and watches its descriptor with
-  // the platform's connection; null where there is none.
-  using TStart = std::function<std::unique_ptr<TAtspiBridge>()>;
-
   // Window is shown (it joins the bridge now, or when the bridge starts), is
   // about to go, or Object in its tree changed as Change says.
   void Shown(TAtspiWindow& Window);
@@ -45,14 +40,22 @@ class TAtspiLoop {
   // Before the loop sleeps for Timeout (the caller's, from now; negative: its
   // deadline has passed; none: until woken): starts the bridge with Start
   // once a window has been shown, sends what it has to send, and cuts the
-  // sleep to its deadline.
-  TSleep Sleep(std::optional<TMonoTime> Timeout, const TStart& Start);
+  // sleep to its deadline. Start() calls TAtspiBridge::Start and watches the
+  // new bridge's descriptor with the platform's connection.
+  template <class TStart>
+  TSleep Sleep(std::optional<TMonoTime> Timeout, TStart&& Start) {
+    if (Wanted && !Started) Begin(Start());
+    return SleepFor(Timeout);
+  }
   // After the sleep: Ready when the bridge's descriptor woke it, TimedOut
   // when it lasted its Length. Lets the bridge answer; true when the sleep
   // reached the caller's deadline.
   bool Woke(bool Ready, bool TimedOut);
 
  private:
+  void Begin(std::unique_ptr<TAtspiBridge> Begun);
+  TSleep SleepFor(std::optional<TMonoTime> Timeout);
+
   std::unique_ptr<TAtspiBridge> Bridge;
   std::vector<TAtspiWindow*> ShownEarly;  // before the bridge started
   bool Wanted = false, Started = false;
