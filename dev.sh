@@ -159,8 +159,15 @@ case "${1:-}" in
     XDG_RUNTIME_DIR=$bus_dir dbus-run-session -- build-bench/bench/program/bench_program build-bench/shell/sky --rounds=3
     rm -rf "$bus_dir"
     echo
-    echo "== the real program on a private headless Wayland compositor (sway)"
-    build-bench/bench/wayland/bench_wayland build-bench/shell/sky build-bench/bench/wayland/bench_wayland_floor_client
+    echo "== the real program on a private headless Wayland compositor (sway), without a session bus"
+    env -u DBUS_SESSION_BUS_ADDRESS build-bench/bench/wayland/bench_wayland build-bench/shell/sky \
+      build-bench/bench/wayland/bench_wayland_floor_client
+    echo
+    echo "== the same with a session bus of its own, the accessibility bridge registered on the accessibility bus"
+    bus_dir=$(mktemp -d)
+    XDG_RUNTIME_DIR=$bus_dir dbus-run-session -- build-bench/bench/wayland/bench_wayland build-bench/shell/sky \
+      build-bench/bench/wayland/bench_wayland_floor_client --rounds=3
+    rm -rf "$bus_dir"
     echo
     echo "== headless soak: 1,000,000 ticks and 10,000 presses"
     SKY_SOAK_TICKS=1000000 SKY_SOAK_PRESSES=10000 build-bench/tests/soak/test_soak_headless
