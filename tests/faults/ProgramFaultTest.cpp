@@ -314,6 +314,37 @@ TEST(TOutOfMemoryProgramTest, AtStartUpEveryLimitRunsWithItsTextOrEndsOutOfMemor
   EXPECT_GT(Ran, 0) << "the program never started";
 }
 
+// Wayland forced, no compositor to reach: in 50 kB steps across the limits at
+// which the Wayland client libraries no longer fit, a library that cannot be
+// mapped is the start-up running out of memory, never a library said to be
+// missing. (Just above the floor where the system cannot start the program at
+// all, the C++ runtime's own start ends it by a signal: the README says so.)
+TEST(TOutOfMemoryProgramTest, AtStartUpAWaylandLibraryWithoutRoomIsOutOfMemoryNotMissing) {
+  if (Sanitized) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers";
+  char Dir[] = "/tmp/sky-no-compositor-XXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  int OutOfMemory = 0, Connected = 0;
+  for (long Kb = 2000; Kb <= 6000; Kb += 50) {
+    SCOPED_TRACE("address space " + std::to_string(Kb) + " kB");
+    TChildProcess P({SKY_PROGRAM}, {{"DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt},
+                                    {"WAYLAND_DISPLAY", "nothing-here"}, {"XDG_RUNTIME_DIR", Dir},
+                                    {"SKY_WIDGET_SET", "wayland"}, {"LD_PRELOAD", SKY_ADDRESS_SPACE_LIMIT},
+                                    {"SKY_TEST_ADDRESS_SPACE_KB", std::to_string(Kb)}});
+    ASSERT_TRUE(P.WaitExit(10000));
+    const std::string Err = P.Stderr();
+    if (Err.find("names no widget set of this build") != std::string::npos) {
+      rmdir(Dir);
+      GTEST_SKIP() << "built without the Wayland widget set";
+    }
+    EXPECT_EQ(Err.find("cannot load"), std::string::npos) << Err;
+    if (Err == "sky: out of memory\n") ++OutOfMemory;
+    if (Err.rfind("sky: cannot connect to the Wayland compositor", 0) == 0) ++Connected;
+  }
+  rmdir(Dir);
+  EXPECT_GT(OutOfMemory, 0) << "no limit ran the start-up out of memory";
+  EXPECT_GT(Connected, 0) << "no limit let the start-up reach the connection";
+}
+
 // Every allocation failing from the N-th on (a preloaded module), for N from
 // the first to past the start-up's last. No step of the start-up runs on for
 // good (fontconfig, failed so, looped inside its loading of the fonts): each

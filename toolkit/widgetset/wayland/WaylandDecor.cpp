@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "toolkit/base/StepBound.h"
+#include "toolkit/widgetset/SystemLibrary.h"
 
 TDecorTable Decor;
 
@@ -15,7 +16,7 @@ bool Resolve(void* Handle, F& Function, const char* Name) {
 }
 
 bool Load() {
-  void* H = dlopen("libdecor-0.so.0", RTLD_NOW | RTLD_LOCAL);
+  void* H = OpenSystemLibrary("libdecor-0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!H) return false;
   TDecorTable& T = Decor;
   return Resolve(H, T.New, "libdecor_new") && Resolve(H, T.Unref, "libdecor_unref") &&

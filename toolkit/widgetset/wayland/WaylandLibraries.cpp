@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "WaylandLibraryCalls.h"
+#include "toolkit/widgetset/SystemLibrary.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool Resolve(void* Handle, F& Function, const char* Name, std::string& Missing) 
 }
 
 bool LoadClient(std::string& Missing) {
-  void* H = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  void* H = OpenSystemLibrary("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!H) return Missing = "libwayland-client.so.0", false;
   TWaylandClientTable& T = WaylandClient;
   Resolve(H, T.DisplayConnect, "wl_display_connect", Missing);
@@ -38,7 +39,7 @@ bool LoadClient(std::string& Missing) {
 }
 
 bool LoadXkb(std::string& Missing) {
-  void* H = dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL);
+  void* H = OpenSystemLibrary("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!H) return Missing = "libxkbcommon.so.0", false;
   TXkbTable& T = Xkb;
   Resolve(H, T.ContextNew, "xkb_context_new", Missing);

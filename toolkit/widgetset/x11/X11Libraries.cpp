@@ -1,13 +1,9 @@
 #include "X11Libraries.h"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
-
-#include <cerrno>
-#include <cstddef>
 
 #include "X11LibraryCalls.h"
-#include "toolkit/base/OutOfMemory.h"
+#include "toolkit/widgetset/SystemLibrary.h"
 
 TX11LibraryCalls X11Calls;
 
@@ -19,26 +15,11 @@ void Resolve(void* Handle, F& Function, const char* Name, std::string& Missing) 
   if (!Function && Missing.empty()) Missing = Name;
 }
 
-// Whether the address space is (nearly) used up: the loader says only that
-// it could not map a library, which a lack of room and a refusal (a mount
-// without exec) say alike. The libraries take a few megabytes in all, so room
-// for 8 MB means the refusal.
-bool AddressSpaceUsedUp() {
-  constexpr std::size_t Room = std::size_t(8) << 20;
-  void* P = mmap(nullptr, Room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (P == MAP_FAILED) return errno == ENOMEM;
-  munmap(P, Room);
-  return false;
-}
-
 // Lazily bound, as a library the program linked would be: a start-up binds
-// only the few functions it calls. One that cannot be mapped for want of
-// room is the program's running out of memory at start-up, not a library
-// missing.
+// only the few functions it calls.
 bool Open(const char* Soname, void*& Handle, std::string& Missing) {
-  Handle = dlopen(Soname, RTLD_LAZY | RTLD_LOCAL);
+  Handle = OpenSystemLibrary(Soname, RTLD_LAZY | RTLD_LOCAL);
   if (Handle) return true;
-  if (AddressSpaceUsedUp()) ExitOutOfMemory();
   if (Missing.empty()) Missing = Soname;
   return false;
 }
