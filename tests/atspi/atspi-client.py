@@ -8,10 +8,10 @@
 import os
 import subprocess
 import sys
-import time
 
-import gi
-gi.require_version('Atspi', '2.0')
+from atspi_support import application, child, extents, serve_bus, states
+from client_support import check, failures, wait_until, x11_geometry, x11_window
+from client_support import x11_pixel as pixel
 from gi.repository import Gio, GLib
 import pyatspi
 
@@ -19,29 +19,12 @@ PROGRAM, FAILING = sys.argv[1], sys.argv[2]
 STORE_BYTES = 597 * 100 * 4  # the press's background store
 BOX_TEXT = ('Out of system resources: no memory for a bitmap of 597 x 100.\n\n'
             'Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.')
-failures = []
 events = []
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print('FAIL:', what, flush=True)
-
-
 def pump_until(pred, what, seconds=60):
-    # Serves the events as they come; the limit is only against a hang.
-    end = time.monotonic() + seconds
-    ctx = GLib.MainContext.default()
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() > end:
-            check(False, 'timed out waiting for ' + what)
-            finish()
-        if not ctx.iteration(False):
-            time.sleep(0.01)
+    # Serves the events as they come; a hang ends the run.
+    return wait_until(pred, what, seconds, serve_bus) or finish()
 
 
 def finish():
@@ -63,32 +46,10 @@ def seen(kind, name, detail1=None):
     return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1) for t, n, r, d in events)
 
 
-def states(o):
-    return {pyatspi.stateToString(s) for s in o.getState().getStates()}
-
-
-def extents(o, coords=pyatspi.DESKTOP_COORDS):
-    e = o.queryComponent().getExtents(coords)
-    return (e.x, e.y, e.width, e.height)
-
-
-def pixel(x, y):
-    # The screen's colour at (x, y) as RRGGBB.
-    shot = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], capture_output=True).stdout
-    out = subprocess.run(['convert', 'png:-', '-format', '%%[hex:p{%d,%d}]' % (x, y), 'info:'], input=shot,
-                         capture_output=True).stdout.decode()
-    return out.strip().upper()[:6]
-
-
 def window_geometry():
-    # The client area's place on the screen, as the X server gives it.
-    ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Form1$'],
-                         capture_output=True, text=True).stdout.split()
-    if not ids:
-        return None
-    out = subprocess.run(['xwininfo', '-id', ids[0]], capture_output=True, text=True).stdout
-    g = {k.strip(): v.strip() for k, v in (line.split(':', 1) for line in out.splitlines() if ':' in line)}
-    return (int(g['Absolute upper-left X']), int(g['Absolute upper-left Y']), int(g['Width']), int(g['Height']))
+    # The client area's place on the screen.
+    win = x11_window()
+    return x11_geometry(win) if win else None
 
 
 def activate_if_left_inactive(box):
@@ -99,21 +60,6 @@ def activate_if_left_inactive(box):
     if 'active' not in states(box):
         subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^sky$', 'windowactivate', '%1'],
                        capture_output=True)
-
-
-def application():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == 'sky' and a.childCount > 0:
-            return a
-    return None
-
-
-def child(parent, role):
-    for i in range(parent.childCount):
-        c = parent.getChildAtIndex(i)
-        if c is not None and c.getRoleName() == role:
-            return c
-    return None
 
 
 pyatspi.Registry.registerEventListener(on_event, 'object:state-changed:focused', 'window:activate',

@@ -9,47 +9,11 @@ import subprocess
 import sys
 import time
 
+from client_support import check, failures, run, x11_geometry, x11_window
+from client_support import wait_until as wait_for
+from client_support import x11_pixel as pixel
+
 PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print('FAIL:', what, flush=True)
-
-
-def wait_for(pred, what, seconds=60):
-    # The limit is only against a hang.
-    end = time.monotonic() + seconds
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() > end:
-            check(False, 'timed out waiting for ' + what)
-            return None
-        time.sleep(0.02)
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, **kw).stdout
-
-
-def window():
-    ids = run(['xdotool', 'search', '--onlyvisible', '--name', '^Form1$']).split()
-    return ids[0] if ids else None
-
-
-def pixel(x, y):
-    shot = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], capture_output=True).stdout
-    return subprocess.run(['convert', 'png:-', '-format', '%%[hex:p{%d,%d}]' % (x, y), 'info:'], input=shot,
-                          capture_output=True).stdout.decode().strip().upper()[:6]
-
-
-def client_origin(win):
-    g = {k.strip(): v.strip() for k, v in (l.split(':', 1) for l in run(['xwininfo', '-id', win]).splitlines() if ':' in l)}
-    return int(g['Absolute upper-left X']), int(g['Absolute upper-left Y'])
 
 
 def bus_call(address, dest, path, method, *args):
@@ -60,11 +24,11 @@ def bus_call(address, dest, path, method, *args):
 def exercise(name, env, while_running=None):
     print('case:', name, flush=True)
     p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    win = wait_for(window, 'the window (%s)' % name)
+    win = wait_for(x11_window, 'the window (%s)' % name)
     if win and while_running:
         while_running(p)
     if win:
-        x, y = client_origin(win)
+        x, y = x11_geometry(win)[:2]
         subprocess.run(['xdotool', 'mousemove', str(x + 52), str(y + 436), 'click', '1'])
         check(wait_for(lambda: pixel(x + 35, y + 389) == '0000FF', 'the scene (%s)' % name), 'a click paints (%s)' % name)
         subprocess.run(['xdotool', 'key', 'alt+F4'])  # to openbox, which closes the focused window

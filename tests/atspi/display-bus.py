@@ -10,17 +10,14 @@
 import os
 import subprocess
 import sys
-import time
+
+from client_support import check, failures, run, wait_until, x11_geometry, x11_window
+from client_support import x11_pixel as pixel
 
 PROGRAM = sys.argv[1]
 RUNTIME = os.environ['XDG_RUNTIME_DIR']
 MARK = os.path.join(RUNTIME, 'run-by-the-address')
-failures = []
 events = []
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, **kw).stdout
 
 
 def set_property(value, form='8s'):
@@ -36,58 +33,18 @@ ADDRESS = run(['dbus-send', '--session', '--print-reply=literal', '--dest=org.a1
 set_property(ADDRESS)
 del os.environ['DBUS_SESSION_BUS_ADDRESS']
 
-import gi  # noqa: E402
-gi.require_version('Atspi', '2.0')
-from gi.repository import GLib  # noqa: E402
+from atspi_support import application, child, serve_bus  # noqa: E402
 import pyatspi  # noqa: E402
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print('FAIL:', what, flush=True)
-
-
 def pump_until(pred, what, seconds=60):
-    # Serves the client's events as they come; the limit is only against a hang.
-    end = time.monotonic() + seconds
-    ctx = GLib.MainContext.default()
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() > end:
-            check(False, 'timed out waiting for ' + what)
-            return None
-        if not ctx.iteration(False):
-            time.sleep(0.01)
-
-
-def window():
-    ids = run(['xdotool', 'search', '--onlyvisible', '--name', '^Form1$']).split()
-    return ids[0] if ids else None
-
-
-def client_origin(win):
-    g = {k.strip(): v.strip() for k, v in (l.split(':', 1) for l in run(['xwininfo', '-id', win]).splitlines() if ':' in l)}
-    return int(g['Absolute upper-left X']), int(g['Absolute upper-left Y'])
-
-
-def pixel(x, y):
-    shot = subprocess.run(['import', '-silent', '-window', 'root', 'png:-'], capture_output=True).stdout
-    return subprocess.run(['convert', 'png:-', '-format', '%%[hex:p{%d,%d}]' % (x, y), 'info:'], input=shot,
-                          capture_output=True).stdout.decode().strip().upper()[:6]
+    # Serves the client's events as they come.
+    return wait_until(pred, what, seconds, serve_bus)
 
 
 def button1():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == 'sky' and a.childCount > 0:
-            frame = a.getChildAtIndex(0)
-            for i in range(frame.childCount):
-                c = frame.getChildAtIndex(i)
-                if c is not None and c.name == 'Button1' and c.getRoleName() == 'push button':
-                    return c
-    return None
+    app = application()
+    return child(app.getChildAtIndex(0), 'push button', 'Button1') if app else None
 
 
 def on_event(e):
@@ -99,13 +56,13 @@ def exercise(name, env, bridged):
     # joins the bus while the program runs.
     print('case:', name, flush=True)
     pump_until(lambda: not button1(), 'the last case\'s program to leave the bus')
-    while GLib.MainContext.default().iteration(False):
+    while serve_bus():
         pass
     del events[:]
     p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    win = pump_until(window, 'the window (%s)' % name)
+    win = pump_until(x11_window, 'the window (%s)' % name)
     if win:
-        x, y = client_origin(win)
+        x, y = x11_geometry(win)[:2]
         if bridged:
             button = pump_until(button1, 'Button1 on the bus (%s)' % name)
             check(button is not None and button.queryAction().doAction(0), 'pyatspi presses Button1 (%s)' % name)

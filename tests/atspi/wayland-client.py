@@ -10,37 +10,18 @@ import json
 import os
 import subprocess
 import sys
-import time
 
-import gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import GLib
+from atspi_support import application, child, extents, serve_bus, states
+from client_support import check, failures, wait_until
 import pyatspi
 
 PROGRAM = sys.argv[1]
 FORM, SKY = 'F0F0F0', '0000FF'
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print('FAIL:', what, flush=True)
 
 
 def pump_until(pred, what, seconds=60):
-    # Serves the bus as it goes; the limit is only against a hang.
-    end = time.monotonic() + seconds
-    ctx = GLib.MainContext.default()
-    while True:
-        value = pred()
-        if value:
-            return value
-        if time.monotonic() > end:
-            check(False, 'timed out waiting for ' + what)
-            finish()
-        if not ctx.iteration(False):
-            time.sleep(0.01)
+    # Serves the bus as it goes; a hang ends the run.
+    return wait_until(pred, what, seconds, serve_bus) or finish()
 
 
 def finish():
@@ -66,30 +47,6 @@ def pixel(x, y):
     # The output's colour at (x, y) as RRGGBB.
     ppm = subprocess.run(['grim', '-t', 'ppm', '-g', '%d,%d 1x1' % (x, y), '-'], capture_output=True).stdout
     return ppm[-3:].hex().upper() if len(ppm) >= 3 else None
-
-
-def application():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == 'sky' and a.childCount > 0:
-            return a
-    return None
-
-
-def child(parent, role):
-    for i in range(parent.childCount):
-        c = parent.getChildAtIndex(i)
-        if c is not None and c.getRoleName() == role:
-            return c
-    return None
-
-
-def states(o):
-    return {pyatspi.stateToString(s) for s in o.getState().getStates()}
-
-
-def extents(o, coords):
-    e = o.queryComponent().getExtents(coords)
-    return (e.x, e.y, e.width, e.height)
 
 
 program = subprocess.Popen([PROGRAM], env=dict(os.environ), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
