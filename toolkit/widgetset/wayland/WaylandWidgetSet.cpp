@@ -18,6 +18,7 @@
 #include "WaylandWindow.h"
 #include "toolkit/graphics/FontSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
+#include "toolkit/widgetset/MonotonicClock.h"
 
 namespace {
 
@@ -100,11 +101,7 @@ class TWaylandWidgetSet final : public TWidgetSet {
 
   TFontSource* Fonts() override { return &SystemFontSource(); }
 
-  TMonoTime Now() override {
-    timespec T{};
-    clock_gettime(CLOCK_MONOTONIC, &T);
-    return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
-  }
+  TMonoTime Now() override { return MonotonicNow(); }
 
   void WaitEvents(std::optional<TMonoTime> Deadline) override {
     TWaylandContext& C = *Ctx;

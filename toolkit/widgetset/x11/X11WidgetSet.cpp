@@ -31,6 +31,7 @@
 #include "toolkit/base/OutOfMemory.h"
 #include "toolkit/graphics/FontSource.h"
 #include "toolkit/widgetset/FramebufferSize.h"
+#include "toolkit/widgetset/MonotonicClock.h"
 
 namespace {
 
@@ -161,11 +162,7 @@ class TX11WidgetSet final : public TWidgetSet {
 
   TFontSource* Fonts() override { return &SystemFontSource(); }
 
-  TMonoTime Now() override {
-    timespec T{};
-    clock_gettime(CLOCK_MONOTONIC, &T);
-    return std::chrono::seconds(T.tv_sec) + std::chrono::nanoseconds(T.tv_nsec);
-  }
+  TMonoTime Now() override { return MonotonicNow(); }
 
   void WaitEvents(std::optional<TMonoTime> Deadline) override {
     Display* D = Ctx->Dpy;
