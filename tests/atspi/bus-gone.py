@@ -9,7 +9,7 @@ import subprocess
 import sys
 import time
 
-from client_support import check, failures, run, x11_geometry, x11_window
+from client_support import check, check_ended_quietly, failures, run, x11_geometry, x11_window
 from client_support import wait_until as wait_for
 from client_support import x11_pixel as pixel
 
@@ -32,13 +32,7 @@ def exercise(name, env, while_running=None):
         subprocess.run(['xdotool', 'mousemove', str(x + 52), str(y + 436), 'click', '1'])
         check(wait_for(lambda: pixel(x + 35, y + 389) == '0000FF', 'the scene (%s)' % name), 'a click paints (%s)' % name)
         subprocess.run(['xdotool', 'key', 'alt+F4'])  # to openbox, which closes the focused window
-    try:
-        out, err = p.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        out, err = p.communicate()
-    check(p.returncode == 0, 'exit code %s (%s)' % (p.returncode, name))
-    check(out == '' and err == '', 'the program said %r %r (%s)' % (out, err, name))
+    check_ended_quietly(p, name)
 
 
 def kill_accessibility_bus(program):

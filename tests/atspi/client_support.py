@@ -29,6 +29,17 @@ def wait_until(pred, what, seconds=60, serve=None):
             time.sleep(0.01)
 
 
+def check_ended_quietly(p, name):
+    # The program, closed, ends with exit code 0 within a minute, having said nothing.
+    try:
+        out, err = p.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+    check(p.returncode == 0, 'exit code %s (%s)' % (p.returncode, name))
+    check(out == '' and err == '', 'the program said %r %r (%s)' % (out, err, name))
+
+
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw).stdout
 

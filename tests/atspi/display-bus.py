@@ -11,7 +11,7 @@ import os
 import subprocess
 import sys
 
-from client_support import check, failures, run, wait_until, x11_geometry, x11_window
+from client_support import check, check_ended_quietly, failures, run, wait_until, x11_geometry, x11_window
 from client_support import x11_pixel as pixel
 
 PROGRAM = sys.argv[1]
@@ -76,13 +76,7 @@ def exercise(name, env, bridged):
             check(not any(t.startswith('object:children-changed:add') for t in events) and not button1(),
                   'no application joined the bus (%s): %s' % (name, events))
         subprocess.run(['xdotool', 'key', 'alt+F4'])  # to openbox, which closes the focused window
-    try:
-        out, err = p.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        out, err = p.communicate()
-    check(p.returncode == 0, 'exit code %s (%s)' % (p.returncode, name))
-    check(out == '' and err == '', 'the program said %r %r (%s)' % (out, err, name))
+    check_ended_quietly(p, name)
 
 
 pyatspi.Registry.registerEventListener(on_event, 'object:children-changed')
