@@ -104,6 +104,11 @@ x, y = moved[0], moved[1]
 check(extents(button) == (x + 15, y + 424, 75, 25), 'button extents after the move %s' % (extents(button),))
 action = button.queryAction()
 check(action.nActions == 1 and action.getName(0) == 'click', 'the one action "click"')
+component = button.queryComponent()
+check(component.getPosition(pyatspi.DESKTOP_COORDS) == (x + 15, y + 424),
+      'button position %s' % (component.getPosition(pyatspi.DESKTOP_COORDS),))
+check(component.contains(x + 15, y + 424, pyatspi.DESKTOP_COORDS) and
+      not component.contains(x + 14, y + 424, pyatspi.DESKTOP_COORDS), 'the button contains its own points alone')
 
 # Malformed and hostile calls get errors; the program answers on.
 bus = Gio.DBusConnection.new_for_address_sync(
@@ -121,7 +126,10 @@ for path, iface, method, args in [
         ('/org/a11y/atspi/accessible/99999999999999999999', 'org.a11y.atspi.Accessible', 'GetRole', None),
         ('/org/a11y/atspi/accessible/12abc', 'org.a11y.atspi.Accessible', 'GetRole', None),
         ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Action', 'DoAction', GLib.Variant('(i)', (0,))),
-        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Nonsense', 'Crash', None)]:
+        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Nonsense', 'Crash', None),
+        (button.path, 'org.a11y.atspi.Component', 'GetExtents', GLib.Variant('(u)', (9,))),
+        (button.path, 'org.a11y.atspi.Component', 'GetPosition', GLib.Variant('(u)', (9,))),
+        (button.path, 'org.a11y.atspi.Component', 'Contains', GLib.Variant('(iiu)', (0, 0, 9)))]:
     try:
         bus.call_sync(owner, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None)
         check(False, '%s %s.%s was answered without an error' % (path, iface, method))
