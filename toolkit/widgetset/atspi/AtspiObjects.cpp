@@ -285,24 +285,31 @@ int InvalidCoords(sd_bus_error* E) {
   return sd_bus_error_set_const(E, SD_BUS_ERROR_INVALID_ARGS, "Unknown coordinate type");
 }
 
-int GetExtents(sd_bus_message* M, void* U, sd_bus_error* E) {
-  std::uint32_t Type = 0;
-  if (const int R = sd_bus_message_read(M, "u", &Type); R < 0) return R;
+// The called object's extents in the coordinates of Type, into Out; else the
+// error the handler returns (no such object, or an unknown coordinate type).
+int CalledObjectExtents(sd_bus_message* M, void* U, sd_bus_error* E, std::uint32_t Type, TRect& Out) {
   const std::optional<TTarget> T = TargetOf(M, U, E);
   if (!T) return -ENOENT;
   const std::optional<TRect> R = Extents(*T, Type);
   if (!R) return InvalidCoords(E);
-  return sd_bus_reply_method_return(M, "(iiii)", R->Left, R->Top, std::int32_t(R->Width()), std::int32_t(R->Height()));
+  Out = *R;
+  return 0;
+}
+
+int GetExtents(sd_bus_message* M, void* U, sd_bus_error* E) {
+  std::uint32_t Type = 0;
+  if (const int R = sd_bus_message_read(M, "u", &Type); R < 0) return R;
+  TRect R;
+  if (const int Error = CalledObjectExtents(M, U, E, Type, R); Error < 0) return Error;
+  return sd_bus_reply_method_return(M, "(iiii)", R.Left, R.Top, std::int32_t(R.Width()), std::int32_t(R.Height()));
 }
 
 int GetPosition(sd_bus_message* M, void* U, sd_bus_error* E) {
   std::uint32_t Type = 0;
   if (const int R = sd_bus_message_read(M, "u", &Type); R < 0) return R;
-  const std::optional<TTarget> T = TargetOf(M, U, E);
-  if (!T) return -ENOENT;
-  const std::optional<TRect> R = Extents(*T, Type);
-  if (!R) return InvalidCoords(E);
-  return sd_bus_reply_method_return(M, "ii", R->Left, R->Top);
+  TRect R;
+  if (const int Error = CalledObjectExtents(M, U, E, Type, R); Error < 0) return Error;
+  return sd_bus_reply_method_return(M, "ii", R.Left, R.Top);
 }
 
 int GetSize(sd_bus_message* M, void* U, sd_bus_error* E) {
@@ -316,11 +323,9 @@ int Contains(sd_bus_message* M, void* U, sd_bus_error* E) {
   std::int32_t X = 0, Y = 0;
   std::uint32_t Type = 0;
   if (const int R = sd_bus_message_read(M, "iiu", &X, &Y, &Type); R < 0) return R;
-  const std::optional<TTarget> T = TargetOf(M, U, E);
-  if (!T) return -ENOENT;
-  const std::optional<TRect> R = Extents(*T, Type);
-  if (!R) return InvalidCoords(E);
-  return sd_bus_reply_method_return(M, "b", int(R->Contains(X, Y)));
+  TRect R;
+  if (const int Error = CalledObjectExtents(M, U, E, Type, R); Error < 0) return Error;
+  return sd_bus_reply_method_return(M, "b", int(R.Contains(X, Y)));
 }
 
 int GetAccessibleAtPoint(sd_bus_message* M, void* U, sd_bus_error* E) {
