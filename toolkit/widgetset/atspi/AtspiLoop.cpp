@@ -1,9 +1,9 @@
 #include "AtspiLoop.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "toolkit/widgetset/MonotonicClock.h"
 
 void TAtspiLoop::Shown(TAtspiWindow& Window) {
   Wanted = true;
@@ -37,9 +37,7 @@ TAtspiLoop::TSleep TAtspiLoop::SleepFor(std::optional<TMonoTime> Timeout) {
   std::optional<TMonoTime> Length = Timeout;
   if (Bridge)
     if (const std::optional<std::int64_t> At = Bridge->Prepare()) {
-      timespec Now{};
-      clock_gettime(CLOCK_MONOTONIC, &Now);  // the bridge's clock
-      const TMonoTime Left = TMonoTime(*At) - std::chrono::seconds(Now.tv_sec) - std::chrono::nanoseconds(Now.tv_nsec);
+      const TMonoTime Left = TMonoTime(*At) - MonotonicNow();  // the bridge's clock
       if (!Timeout || Left < *Timeout) {
         Length = Left;
         Cut = true;

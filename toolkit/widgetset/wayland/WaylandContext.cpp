@@ -16,6 +16,7 @@
 #include "WaylandWindow.h"
 #include "toolkit/base/ProgramName.h"
 #include "toolkit/widgetset/FramebufferSize.h"
+#include "toolkit/widgetset/MonotonicClock.h"
 
 namespace {
 
@@ -187,13 +188,10 @@ void TWaylandContext::Roundtrip(const char* What) {
 }
 
 void TWaylandContext::AwaitWithinStartupBound(const std::function<bool()>& Done, const std::string& What) {
-  timespec Start{};
-  clock_gettime(CLOCK_MONOTONIC, &Start);
+  const TMonoTime Start = MonotonicNow();
   const long long Bound = WaylandStartupBoundSeconds * 1000000000LL;
   while (!Done()) {
-    timespec Now{};
-    clock_gettime(CLOCK_MONOTONIC, &Now);
-    const long long Spent = (Now.tv_sec - Start.tv_sec) * 1000000000LL + (Now.tv_nsec - Start.tv_nsec);
+    const long long Spent = (MonotonicNow() - Start).count();
     if (Spent >= Bound || (!Pump(Bound - Spent, false) && !Done()))
       WaylandFail("the Wayland compositor \"" + Name + "\" did not " + What + " within " +
                   std::to_string(WaylandStartupBoundSeconds) + " seconds");
