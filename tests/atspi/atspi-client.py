@@ -9,17 +9,13 @@ import os
 import subprocess
 import sys
 
-from atspi_support import application, child, extents, serve_bus, states
+from atspi_support import STORE_BYTES, Events, answer_error_box, application, child, extents, serve_bus, states
 from client_support import check, failures, wait_until, x11_geometry, x11_window
 from client_support import x11_pixel as pixel
 from gi.repository import Gio, GLib
 import pyatspi
 
 PROGRAM, FAILING = sys.argv[1], sys.argv[2]
-STORE_BYTES = 597 * 100 * 4  # the press's background store
-BOX_TEXT = ('Out of system resources: no memory for a bitmap of 597 x 100.\n\n'
-            'Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.')
-events = []
 
 
 def pump_until(pred, what, seconds=60):
@@ -29,21 +25,10 @@ def pump_until(pred, what, seconds=60):
 
 def finish():
     if failures:
-        print('events heard:', events, flush=True)
+        print('events heard:', events.heard, flush=True)
     program.kill() if program.poll() is None else None
     print('failures:', len(failures), flush=True)
     sys.exit(1 if failures else 0)
-
-
-def on_event(e):
-    try:
-        events.append((e.type, e.source.name, e.source.getRoleName(), e.detail1))
-    except Exception:
-        events.append((e.type, None, None, e.detail1))
-
-
-def seen(kind, name, detail1=None):
-    return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1) for t, n, r, d in events)
 
 
 def window_geometry():
@@ -62,8 +47,7 @@ def activate_if_left_inactive(box):
                        capture_output=True)
 
 
-pyatspi.Registry.registerEventListener(on_event, 'object:state-changed:focused', 'window:activate',
-                                       'window:deactivate', 'object:children-changed')
+events = Events('object:state-changed:focused', 'window:activate', 'window:deactivate', 'object:children-changed')
 # The window manager first, so that the window gets the focus when it maps.
 pump_until(lambda: subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True,
                                   text=True).stdout.find('window id') >= 0, 'the window manager')
@@ -80,8 +64,8 @@ button = child(frame, 'push button')
 canvas = child(frame, 'canvas')
 check(button is not None and button.name == 'Button1', 'the push button Button1')
 check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
-pump_until(lambda: seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
-pump_until(lambda: seen('window:activate', 'Form1'), 'the activation of Form1')
+pump_until(lambda: events.seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
+pump_until(lambda: events.seen('window:activate', 'Form1'), 'the activation of Form1')
 check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
 check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
       'button states %s' % states(button))
@@ -144,39 +128,9 @@ if FAILING == 'none':  # no allocation can be made to fail: the press paints, an
     pump_until(lambda: pixel(x + 35, y + 389) == '0000FF', 'the sky after the press')
     finish()
 
-# The action presses (a point of the sky away from where the box opens): the scene is painted, then its store cannot be had, and
-# the error box opens over the window, announced, with OK focused.
+# The action presses (a point of the sky away from where the box opens) and
+# the error box opens over the window.
 check(pixel(x + 35, y + 389) == 'F0F0F0', 'the paint box before the press: ' + pixel(x + 35, y + 389))
-check(action.doAction(0), 'DoAction answered true')
-box = pump_until(lambda: child(app, 'dialog'), 'the error box')
-pump_until(lambda: pixel(x + 35, y + 389) == '0000FF', 'the sky after the press')
-activate_if_left_inactive(box)
-pump_until(lambda: seen('window:activate', 'sky'), 'the error box announced')
-check(box.name == 'sky', 'the box named by its caption: %r' % box.name)
-label = child(box, 'label')
-check(label is not None and label.name == BOX_TEXT, 'the box text as a label')
-buttons = [box.getChildAtIndex(i) for i in range(box.childCount) if box.getChildAtIndex(i).getRoleName() == 'push button']
-check([b.name for b in buttons] == ['OK', 'Cancel'], 'the box buttons %s' % [b.name for b in buttons])
-pump_until(lambda: seen('object:state-changed:focused', 'OK', 1), 'the focus on OK')
-check('modal' in states(box), 'the box is modal')
-# The main window's button takes no action while the box is up.
-action.doAction(0)
-ok = buttons[0]
-check(ok.queryAction().doAction(0), 'OK pressed')
-pump_until(lambda: child(app, 'dialog') is None, 'the box to go after OK')
-check(program.poll() is None, 'the program goes on after OK')
-try:  # a late client asks for the box's OK that has gone
-    ok.queryAction().doAction(0)
-    ok.getRoleName()
-    check(False, 'the gone OK button still answered')
-except Exception:
-    pass
-
-# A second press, and Cancel in its box ends the program with exit code 1.
-check(action.doAction(0), 'the second press')
-box = pump_until(lambda: child(app, 'dialog'), 'the second error box')
-cancel = [box.getChildAtIndex(i) for i in range(box.childCount) if box.getChildAtIndex(i).name == 'Cancel'][0]
-check(cancel.queryAction().doAction(0), 'Cancel pressed')
-pump_until(lambda: program.poll() is not None, 'the program to end after Cancel')
-check(program.returncode == 1, 'exit code %s after Cancel' % program.returncode)
+answer_error_box(app, action, program, events, pump_until, check, lambda: pixel(x + 35, y + 389) == '0000FF',
+                 activate_if_left_inactive)
 finish()

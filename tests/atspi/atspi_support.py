@@ -1,5 +1,6 @@
-# What the pyatspi clients share: a turn of the client's loop, and the
-# program's application and objects as the desktop shows them.
+# What the pyatspi clients share: a turn of the client's loop, the program's
+# application and objects as the desktop shows them, the events heard, and
+# the error box read and answered.
 import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import GLib  # noqa: E402
@@ -33,3 +34,68 @@ def states(o):
 def extents(o, coords=pyatspi.DESKTOP_COORDS):
     e = o.queryComponent().getExtents(coords)
     return (e.x, e.y, e.width, e.height)
+
+
+BOX_TEXT = ('Out of system resources: no memory for a bitmap of 597 x 100.\n\n'
+            'Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.')
+STORE_BYTES = 597 * 100 * 4  # the press's background store, which the failing allocation refuses
+
+
+class Events:
+    # The events of these kinds a listener has heard: type, source's name and role, detail1.
+    def __init__(self, *kinds):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.hear, *kinds)
+
+    def hear(self, e):
+        try:
+            self.heard.append((e.type, e.source.name, e.source.getRoleName(), e.detail1))
+        except Exception:
+            self.heard.append((e.type, None, None, e.detail1))
+
+    def seen(self, kind, name, detail1=None):
+        return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1) for t, n, r, d in self.heard)
+
+
+def push_buttons(parent):
+    return [c for c in (parent.getChildAtIndex(i) for i in range(parent.childCount))
+            if c is not None and c.getRoleName() == 'push button']
+
+
+def answer_error_box(app, press, program, events, pump_until, check, painted, shown=lambda box: None):
+    # Press (Button1's action) paints the scene, then the store cannot be had:
+    # the error box opens, announced, named by its caption, with its whole
+    # text and OK focused, and the main window's button does nothing while it
+    # is up. OK goes on, and a late call on its gone OK gets an error; a
+    # second press's box answered with Cancel ends the program with exit code
+    # 1. Shown(box) helps a window manager that leaves the box unfocused.
+    check(press.doAction(0), 'DoAction answered true')
+    box = pump_until(lambda: child(app, 'dialog'), 'the error box')
+    pump_until(painted, 'the sky after the press')
+    shown(box)
+    pump_until(lambda: events.seen('window:activate', 'sky'), 'the error box announced')
+    check(box.name == 'sky', 'the box named by its caption: %r' % box.name)
+    label = child(box, 'label')
+    check(label is not None and label.name == BOX_TEXT, 'the box text as a label: %r' % (label and label.name))
+    buttons = push_buttons(box)
+    check([b.name for b in buttons] == ['OK', 'Cancel'], 'the box buttons %s' % [b.name for b in buttons])
+    pump_until(lambda: events.seen('object:state-changed:focused', 'OK', 1), 'the focus on OK')
+    check('focused' in states(buttons[0]), 'OK focused, states %s' % states(buttons[0]))
+    check('modal' in states(box), 'the box is modal')
+    press.doAction(0)  # the main window's button takes no action while the box is up
+    ok = buttons[0]
+    check(ok.queryAction().doAction(0), 'OK pressed')
+    pump_until(lambda: child(app, 'dialog') is None, 'the box to go after OK')
+    check(program.poll() is None, 'the program goes on after OK')
+    try:  # a late client asks for the box's OK that has gone
+        ok.queryAction().doAction(0)
+        ok.getRoleName()
+        check(False, 'the gone OK button still answered')
+    except Exception:
+        pass
+    check(press.doAction(0), 'the second press')
+    box = pump_until(lambda: child(app, 'dialog'), 'the second error box')
+    cancel = [b for b in push_buttons(box) if b.name == 'Cancel'][0]
+    check(cancel.queryAction().doAction(0), 'Cancel pressed')
+    pump_until(lambda: program.poll() is not None, 'the program to end after Cancel')
+    check(program.returncode == 1, 'exit code %s after Cancel' % program.returncode)
