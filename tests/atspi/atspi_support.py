@@ -78,7 +78,8 @@ def answer_error_box(app, press, program, events, pump_until, check, painted, sh
     label = child(box, 'label')
     check(label is not None and label.name == BOX_TEXT, 'the box text as a label: %r' % (label and label.name))
     buttons = push_buttons(box)
-    check([b.name for b in buttons] == ['OK', 'Cancel'], 'the box buttons %s' % [b.name for b in buttons])
+    if not check([b.name for b in buttons] == ['OK', 'Cancel'], 'the box buttons %s' % [b.name for b in buttons]):
+        return
     pump_until(lambda: events.seen('object:state-changed:focused', 'OK', 1), 'the focus on OK')
     check('focused' in states(buttons[0]), 'OK focused, states %s' % states(buttons[0]))
     check('modal' in states(box), 'the box is modal')

@@ -14,9 +14,11 @@ failures = []
 
 
 def check(cond, what):
+    # Cond, as a truth value; a failure noted when it is false.
     if not cond:
         failures.append(what)
         print('FAIL:', what, flush=True)
+    return bool(cond)
 
 
 def wait_until(pred, what, seconds=60, serve=None):
