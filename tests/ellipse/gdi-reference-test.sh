@@ -9,7 +9,11 @@
 # same in every later draw of that size in that process. Any other process
 # paints the reference footprint. So a case that differs is drawn again alone,
 # in up to five new processes, and passes, named on the output, only if one
-# of them agrees.
+# of them agrees. That holds only where each process is laid out anew: with
+# one fixed layout for all, the stray rows come back in more of the new
+# processes (up to the fifth seen), so the tool runs with the random layout.
+# There the layer fails to start a process now and then (exit code 1, nothing
+# said), which the run of all cases tries once more.
 #   gdi-reference-test.sh TOOL REFERENCE_DIR [RUNNER]
 tool=$1
 ref=$2
@@ -20,8 +24,12 @@ status=0
 sizes() { sed 's/^e [a-z]* \([0-9]*\) \([0-9]*\):.*/\1 \2/'; }
 for pen in clear solid; do
   grep -h "^e $pen " "$ref/ellipse-$pen.txt" "$ref/ellipse-scene-sizes.txt" > "$work/want"
-  sizes < "$work/want" | $runner "$tool" $pen > "$work/got"
-  code=$?
+  for attempt in 1 2; do
+    sizes < "$work/want" | SKY_WINE_RANDOM_LAYOUT=1 $runner "$tool" $pen > "$work/got" 2> "$work/err"
+    code=$?
+    [ $code -eq 1 ] && [ ! -s "$work/got" ] && [ ! -s "$work/err" ] || break
+  done
+  cat "$work/err" >&2
   if [ $code -ne 0 ]; then echo "FAIL: $pen exited with $code"; status=1; fi
   if [ "$(wc -l < "$work/got")" -ne "$(wc -l < "$work/want")" ]; then
     echo "FAIL: $pen: $(wc -l < "$work/got") lines for $(wc -l < "$work/want") cases"; status=1; continue
@@ -33,7 +41,7 @@ for pen in clear solid; do
     grep "^$case:" "$work/want" > "$work/case"
     agreed=
     for try in 1 2 3 4 5; do
-      echo "$line" | sizes | $runner "$tool" $pen > "$work/alone"
+      echo "$line" | sizes | SKY_WINE_RANDOM_LAYOUT=1 $runner "$tool" $pen > "$work/alone"
       if cmp -s "$work/alone" "$work/case"; then agreed=$try; break; fi
     done
     if [ -n "$agreed" ]; then
