@@ -2,7 +2,8 @@
 # A real AT-SPI 2 client (pyatspi) reads and presses the real program on a
 # Wayland compositor (sway: its tree gives the window's place, grim its
 # pixels): the application, its frame, button and canvas with their roles,
-# states and extents, the button's action painting the scene, and the error
+# states and extents (the frame's following a resize, and drawn up to them),
+# the focus and activation events, the button's action painting the scene, and the error
 # box's dialog, text and buttons answered through their actions (the box is
 # brought about by a failing allocation). Wayland tells a client nothing of
 # where it is on the screen, so screen extents are the window's own.
@@ -50,13 +51,38 @@ check(button is not None and button.name == 'Button1', 'the push button Button1'
 check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
 if button is None or canvas is None:
     finish()
-pump_until(lambda: {'focusable', 'focused'} <= states(button), 'Button1 focused, states %s' % states(button))
+pump_until(lambda: events.seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
+pump_until(lambda: events.seen('window:activate', 'Form1'), 'the activation of Form1')
+check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
+check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
+      'button states %s' % states(button))
+check('focusable' not in states(canvas) and 'showing' in states(canvas), 'canvas states %s' % states(canvas))
 
 # Window extents where the parts are drawn, the same in screen coordinates.
 x, y = pump_until(sway_window, 'the window in the compositor')[:2]
 for o, want in [(frame, (0, 0, 625, 458)), (button, (15, 424, 75, 25)), (canvas, (15, 9, 597, 400))]:
     check(extents(o, pyatspi.WINDOW_COORDS) == want, '%s window extents %s' % (o.name, extents(o, pyatspi.WINDOW_COORDS)))
     check(extents(o, pyatspi.DESKTOP_COORDS) == want, '%s screen extents %s' % (o.name, extents(o, pyatspi.DESKTOP_COORDS)))
+# Sized by the compositor, larger and back (sway keeps the window's centre),
+# the frame's extents follow, and the window is drawn up to them and no
+# further; the button stays in place.
+def drawn_to(w, h):
+    window = sway_window()
+    if not window or window[2:] != (w, h):
+        return False
+    x, y = window[:2]
+    return (pixel(x + w - 1, y + h // 2) == FORM and pixel(x + w, y + h // 2) != FORM and
+            pixel(x + w // 2, y + h - 1) == FORM and pixel(x + w // 2, y + h) != FORM)
+
+
+for w, h in [(700, 500), (625, 458)]:
+    subprocess.run(['swaymsg', '[app_id="sky"] resize set %d %d' % (w, h)], capture_output=True)
+    pump_until(lambda: extents(frame, pyatspi.WINDOW_COORDS) == (0, 0, w, h),
+               'the frame extents %s at the size %dx%d' % (extents(frame, pyatspi.WINDOW_COORDS), w, h))
+    pump_until(lambda: drawn_to(w, h), 'the window drawn up to its extents %dx%d and no further' % (w, h))
+    check(extents(button, pyatspi.DESKTOP_COORDS) == (15, 424, 75, 25), 'button extents %s at the size %dx%d' % (
+        extents(button, pyatspi.DESKTOP_COORDS), w, h))
+x, y = sway_window()[:2]
 bx, by, bw, bh = extents(button, pyatspi.WINDOW_COORDS)
 for px, py, inside in [(bx - 1, by + bh // 2, False), (bx, by + bh // 2, True), (bx + bw - 1, by + bh // 2, True),
                        (bx + bw, by + bh // 2, False), (bx + bw // 2, by - 1, False), (bx + bw // 2, by, True),

@@ -218,6 +218,10 @@ void TWaylandWindow::Deliver(const TWindowEvent& Event) {
     wl_surface_commit(WlSurface);
     return;
   }
+  const bool Gains = Event.Width > Frame.Width || Event.Height > Frame.Height;
   Resize(Event.Width, Event.Height);
+  // A window that gains no pixels has nothing repainted, yet the compositor
+  // shows the old, larger buffer until one of the new size is committed.
+  if (!Gains) Present(Frame.Bounds());
   Sink.WindowEvent(Event);
 }
