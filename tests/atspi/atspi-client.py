@@ -9,10 +9,10 @@ import os
 import subprocess
 import sys
 
-from atspi_support import STORE_BYTES, Events, answer_error_box, application, child, extents, serve_bus, states
+from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, child, extents, serve_bus
+from atspi_support import states
 from client_support import check, failures, wait_until, x11_geometry, x11_window
 from client_support import x11_pixel as pixel
-from gi.repository import Gio, GLib
 import pyatspi
 
 PROGRAM, FAILING = sys.argv[1], sys.argv[2]
@@ -94,34 +94,7 @@ check(component.getPosition(pyatspi.DESKTOP_COORDS) == (x + 15, y + 424),
 check(component.contains(x + 15, y + 424, pyatspi.DESKTOP_COORDS) and
       not component.contains(x + 14, y + 424, pyatspi.DESKTOP_COORDS), 'the button contains its own points alone')
 
-# Malformed and hostile calls get errors; the program answers on.
-bus = Gio.DBusConnection.new_for_address_sync(
-    subprocess.run(['dbus-send', '--session', '--print-reply=literal', '--dest=org.a11y.Bus', '/org/a11y/bus',
-                    'org.a11y.Bus.GetAddress'], capture_output=True, text=True).stdout.strip(),
-    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-names = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'ListNames', None,
-                      None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
-owner = [n for n in names if n.startswith(':') and bus.call_sync(
-    'org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
-    GLib.Variant('(s)', (n,)), None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0] == program.pid][0]
-for path, iface, method, args in [
-        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex', GLib.Variant('(s)', ('x',))),
-        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex', None),
-        ('/org/a11y/atspi/accessible/99999999999999999999', 'org.a11y.atspi.Accessible', 'GetRole', None),
-        ('/org/a11y/atspi/accessible/12abc', 'org.a11y.atspi.Accessible', 'GetRole', None),
-        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Action', 'DoAction', GLib.Variant('(i)', (0,))),
-        ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Nonsense', 'Crash', None),
-        (button.path, 'org.a11y.atspi.Component', 'GetExtents', GLib.Variant('(u)', (9,))),
-        (button.path, 'org.a11y.atspi.Component', 'GetPosition', GLib.Variant('(u)', (9,))),
-        (button.path, 'org.a11y.atspi.Component', 'Contains', GLib.Variant('(iiu)', (0, 0, 9)))]:
-    try:
-        bus.call_sync(owner, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None)
-        check(False, '%s %s.%s was answered without an error' % (path, iface, method))
-    except GLib.Error:
-        pass
-for _ in range(2000):  # a flood of reads
-    button.name
-check(button.name == 'Button1' and program.poll() is None, 'the program answers after the bad calls')
+check_bad_calls(program, button, check)
 
 if FAILING == 'none':  # no allocation can be made to fail: the press paints, and no box opens
     check(action.doAction(0), 'DoAction answered true')

@@ -1,9 +1,11 @@
 # What the pyatspi clients share: a turn of the client's loop, the program's
-# application and objects as the desktop shows them, the events heard, and
-# the error box read and answered.
+# application and objects as the desktop shows them, the events heard, bad
+# calls answered with errors, and the error box read and answered.
+import subprocess
+
 import gi
 gi.require_version('Atspi', '2.0')
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 
@@ -34,6 +36,39 @@ def states(o):
 def extents(o, coords=pyatspi.DESKTOP_COORDS):
     e = o.queryComponent().getExtents(coords)
     return (e.x, e.y, e.width, e.height)
+
+
+def check_bad_calls(program, button, check):
+    # Malformed and hostile calls, sent straight to the program on the
+    # accessibility bus, get errors; a flood of reads after them is answered.
+    bus = Gio.DBusConnection.new_for_address_sync(
+        subprocess.run(['dbus-send', '--session', '--print-reply=literal', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                        'org.a11y.Bus.GetAddress'], capture_output=True, text=True).stdout.strip(),
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    names = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'ListNames', None,
+                          None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    owner = [n for n in names if n.startswith(':') and bus.call_sync(
+        'org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+        GLib.Variant('(s)', (n,)), None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0] == program.pid][0]
+    for path, iface, method, args in [
+            ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex',
+             GLib.Variant('(s)', ('x',))),
+            ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Accessible', 'GetChildAtIndex', None),
+            ('/org/a11y/atspi/accessible/99999999999999999999', 'org.a11y.atspi.Accessible', 'GetRole', None),
+            ('/org/a11y/atspi/accessible/12abc', 'org.a11y.atspi.Accessible', 'GetRole', None),
+            ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Action', 'DoAction', GLib.Variant('(i)', (0,))),
+            ('/org/a11y/atspi/accessible/root', 'org.a11y.atspi.Nonsense', 'Crash', None),
+            (button.path, 'org.a11y.atspi.Component', 'GetExtents', GLib.Variant('(u)', (9,))),
+            (button.path, 'org.a11y.atspi.Component', 'GetPosition', GLib.Variant('(u)', (9,))),
+            (button.path, 'org.a11y.atspi.Component', 'Contains', GLib.Variant('(iiu)', (0, 0, 9)))]:
+        try:
+            bus.call_sync(owner, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None)
+            check(False, '%s %s.%s was answered without an error' % (path, iface, method))
+        except GLib.Error:
+            pass
+    for _ in range(2000):  # a flood of reads
+        button.name
+    check(button.name == 'Button1' and program.poll() is None, 'the program answers after the bad calls')
 
 
 BOX_TEXT = ('Out of system resources: no memory for a bitmap of 597 x 100.\n\n'

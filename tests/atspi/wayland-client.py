@@ -3,17 +3,19 @@
 # Wayland compositor (sway: its tree gives the window's place, grim its
 # pixels): the application, its frame, button and canvas with their roles,
 # states and extents (the frame's following a resize, and drawn up to them),
-# the focus and activation events, the button's action painting the scene, and the error
-# box's dialog, text and buttons answered through their actions (the box is
-# brought about by a failing allocation). Wayland tells a client nothing of
-# where it is on the screen, so screen extents are the window's own.
+# the focus and activation events, malformed calls answered with errors, the
+# button's action painting the scene, and the error box's dialog, text and
+# buttons answered through their actions (the box is brought about by a
+# failing allocation). Wayland tells a client nothing of where it is on the
+# screen, so screen extents are the window's own.
 #   wayland-client.py PROGRAM FAILING_ALLOCATION_MODULE|none
 #   (WAYLAND_DISPLAY and SWAYSOCK name the compositor)
 import os
 import subprocess
 import sys
 
-from atspi_support import STORE_BYTES, Events, answer_error_box, application, child, extents, serve_bus, states
+from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, child, extents, serve_bus
+from atspi_support import states
 from client_support import SwayDesktop, check, check_ended_quietly, failures, sway_window, wait_until
 import pyatspi
 
@@ -94,6 +96,7 @@ cx, cy, cw, ch = extents(canvas, pyatspi.WINDOW_COORDS)
 probe = (x + cx + 20, y + cy + ch - 20)  # the sky, away from the sun, the clouds and the drift
 check(pixel(*probe) == FORM, 'the canvas before the press: %s' % pixel(*probe))
 
+check_bad_calls(program, button, check)
 action = button.queryAction()
 check(action.nActions == 1 and action.getName(0) == 'click', 'the one action "click"')
 if FAILING != 'none':
