@@ -20,17 +20,24 @@ while [ ! -s "$work/display" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); d
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; kill $xvfb; exit 1; }
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
+start_wm() {
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm=$!
+}
+start_wm
 # Openbox announces itself before it handles map requests (and may drop the
 # early ones): it is ready once it has shown a scout window, started again
-# until it does.
+# until it does. A scout shows without any window manager too: openbox must
+# also be running and have announced itself (loaded, it now and then fails
+# to open a display that has just started, and is started again).
 ready=
 for _ in $(seq 40); do
+  kill -0 $wm 2>/dev/null || start_wm
   xeyes -geometry 10x10+0+0 >/dev/null 2>&1 &
   scout=$!
   for _ in $(seq 20); do
-    xdotool search --onlyvisible --class XEyes >/dev/null 2>&1 && { ready=1; break; }
+    kill -0 $wm 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+      xdotool search --onlyvisible --class XEyes >/dev/null 2>&1 && { ready=1; break; }
     sleep 0.05
   done
   kill $scout 2>/dev/null || true
