@@ -9,8 +9,8 @@ import os
 import subprocess
 import sys
 
-from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, child, extents, serve_bus
-from atspi_support import states
+from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, check_form, extents
+from atspi_support import serve_bus, states
 from client_support import check, failures, wait_until, x11_geometry, x11_window
 from client_support import x11_pixel as pixel
 import pyatspi
@@ -57,19 +57,7 @@ if FAILING != 'none':
 program = subprocess.Popen([PROGRAM], env=env)
 
 app = pump_until(application, 'the application on the desktop')
-frame = app.getChildAtIndex(0)
-check(app.getRoleName() == 'application', 'application role: ' + app.getRoleName())
-check(frame.name == 'Form1' and frame.getRoleName() == 'frame', 'frame: %r %s' % (frame.name, frame.getRoleName()))
-button = child(frame, 'push button')
-canvas = child(frame, 'canvas')
-check(button is not None and button.name == 'Button1', 'the push button Button1')
-check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
-pump_until(lambda: events.seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
-pump_until(lambda: events.seen('window:activate', 'Form1'), 'the activation of Form1')
-check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
-check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
-      'button states %s' % states(button))
-check('focusable' not in states(canvas) and 'showing' in states(canvas), 'canvas states %s' % states(canvas))
+frame, button, canvas = check_form(app, events, pump_until, check, finish)
 
 # Extents where the window really is, in screen and in window coordinates.
 geometry = pump_until(window_geometry, 'the window')

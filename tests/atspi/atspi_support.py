@@ -92,6 +92,28 @@ class Events:
         return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1) for t, n, r, d in self.heard)
 
 
+def check_form(app, events, pump_until, check, finish):
+    # The application's frame Form1 holding Button1 and PaintBox1, with their
+    # roles, names and states once the window's focus and activation events
+    # have come; the run ends where the button or the canvas is missing.
+    check(app.getRoleName() == 'application', 'application role: ' + app.getRoleName())
+    frame = app.getChildAtIndex(0)
+    check(frame.name == 'Form1' and frame.getRoleName() == 'frame', 'frame: %r %s' % (frame.name, frame.getRoleName()))
+    button = child(frame, 'push button')
+    canvas = child(frame, 'canvas')
+    check(button is not None and button.name == 'Button1', 'the push button Button1')
+    check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
+    if button is None or canvas is None:
+        finish()
+    pump_until(lambda: events.seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
+    pump_until(lambda: events.seen('window:activate', 'Form1'), 'the activation of Form1')
+    check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
+    check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
+          'button states %s' % states(button))
+    check('focusable' not in states(canvas) and 'showing' in states(canvas), 'canvas states %s' % states(canvas))
+    return frame, button, canvas
+
+
 def push_buttons(parent):
     return [c for c in (parent.getChildAtIndex(i) for i in range(parent.childCount))
             if c is not None and c.getRoleName() == 'push button']

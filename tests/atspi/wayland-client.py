@@ -14,8 +14,8 @@ import os
 import subprocess
 import sys
 
-from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, child, extents, serve_bus
-from atspi_support import states
+from atspi_support import STORE_BYTES, Events, answer_error_box, application, check_bad_calls, check_form, extents
+from atspi_support import serve_bus
 from client_support import SwayDesktop, check, check_ended_quietly, failures, sway_window, wait_until
 import pyatspi
 
@@ -45,20 +45,7 @@ if FAILING != 'none':
     env.update(LD_PRELOAD=FAILING, SKY_TEST_FAIL_BYTES=str(STORE_BYTES), SKY_TEST_FAIL_COUNT='2')
 program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 app = pump_until(application, 'the application on the desktop')
-frame = app.getChildAtIndex(0)
-check(frame.name == 'Form1' and frame.getRoleName() == 'frame', 'frame: %r %s' % (frame.name, frame.getRoleName()))
-button = child(frame, 'push button')
-canvas = child(frame, 'canvas')
-check(button is not None and button.name == 'Button1', 'the push button Button1')
-check(canvas is not None and canvas.name == 'PaintBox1', 'the canvas PaintBox1')
-if button is None or canvas is None:
-    finish()
-pump_until(lambda: events.seen('object:state-changed:focused', 'Button1', 1), 'the focus event of Button1')
-pump_until(lambda: events.seen('window:activate', 'Form1'), 'the activation of Form1')
-check({'active', 'resizable', 'showing', 'visible', 'enabled'} <= states(frame), 'frame states %s' % states(frame))
-check({'enabled', 'sensitive', 'focusable', 'focused', 'showing', 'visible'} <= states(button),
-      'button states %s' % states(button))
-check('focusable' not in states(canvas) and 'showing' in states(canvas), 'canvas states %s' % states(canvas))
+frame, button, canvas = check_form(app, events, pump_until, check, finish)
 
 # Window extents where the parts are drawn, the same in screen coordinates.
 x, y = pump_until(sway_window, 'the window in the compositor')[:2]
